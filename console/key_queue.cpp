@@ -1,0 +1,22 @@
+#include "console/key_queue.hpp"
+
+namespace noughts {
+
+bool KeyQueue::Push(Key key) {
+    if (keys_.size() >= capacity) {
+        return false;
+    }
+    keys_.push_back(key);
+    return true;
+}
+
+std::optional<Key> KeyQueue::Pop() {
+    if (keys_.empty()) {
+        return std::nullopt;
+    }
+    const Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+}  // namespace noughts
