@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+#include "game/game_state.hpp"
+#include "player/square_draw.hpp"
+
+namespace noughts {
+
+// The computer's choice of square at each strength. Each returns an Empty square; the board
+// must hold at least one.
+
+// Weak: a random empty square.
+int ChooseWeak(const GameState& state, SquareDraw& draw);
+
+// Medium: complete an own line of two, else block the player's, else as Weak.
+int ChooseMedium(const GameState& state, SquareDraw& draw);
+
+// Of line `line` (1..8 of lineTable), which holds exactly two marks of one side: its
+// remaining square when that cell is Empty, nothing when it holds the other side's mark.
+std::optional<int> TakeOpenCell(const GameState& state, int line);
+
+// Unbeatable: the position book, in canonical orientation; falls back to Medium play for
+// the rest of the game when the book has no entry. May set firstOffCentre, level and
+// levelRestorePending.
+int ChooseUnbeatable(GameState& state, SquareDraw& draw);
+
+}  // namespace noughts
