@@ -18,14 +18,15 @@ inline constexpr PitDuration clockTick{65536};
 
 // Converts to nanoseconds, rounding up, so that a wait never ends before its deadline.
 constexpr std::chrono::nanoseconds ToNanosecondsCeil(PitDuration d) {
-    const __int128 counts = d.count();
-    const __int128 ns = (counts * 1'000'000'000 + (pitFrequencyHz - 1)) / pitFrequencyHz;
+    __extension__ const __int128 counts = d.count();
+    __extension__ const __int128 ns =
+        (counts * 1'000'000'000 + (pitFrequencyHz - 1)) / pitFrequencyHz;
     return std::chrono::nanoseconds{static_cast<std::int64_t>(ns)};
 }
 
 // Converts from nanoseconds, rounding down.
 constexpr PitDuration FromNanoseconds(std::chrono::nanoseconds d) {
-    const __int128 ns = d.count();
+    __extension__ const __int128 ns = d.count();
     return PitDuration{static_cast<std::int64_t>(ns * pitFrequencyHz / 1'000'000'000)};
 }
 
