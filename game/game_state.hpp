@@ -16,11 +16,11 @@ struct GameState {
     int level = 0;                // 1 Weak, 2 Medium, 3 Unbeatable
     float playerPoints = 0.0f;    // moves in steps of one half
     float computerPoints = 0.0f;
-    int firstOffCentre = 0;       // first square other than 5 marked at strength 3, or 0
-    int levelRestorePending = 0;  // 1 while strength 3 has fallen back to Medium play
-    int starter = 0;              // the who-starts answer: 1 the player, 2 the computer
-    int computerSquare = 0;       // the square chosen for the computer's move
-    int lineFound = 0;            // 1 when the last CheckLines found a complete line
+    int firstOffCentre = 0;         // first square other than 5 marked at strength 3, or 0
+    int levelRestorePending = 0;    // 1 while strength 3 has fallen back to Medium play
+    int starter = 0;                // the who-starts answer: 1 the player, 2 the computer
+    int computerSquare = 0;         // the square chosen for the computer's move
+    int lineFound = 0;              // 1 when the last CheckLines found a complete line
     std::array<int, 4> winCells{};  // that line's squares, positions 1..3
 
     // --- The check of typed answers

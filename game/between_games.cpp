@@ -1,0 +1,48 @@
+#include "game/between_games.hpp"
+
+#include "console/key.hpp"
+#include "game/colours.hpp"
+#include "game/game_screen.hpp"
+#include "game/texts.hpp"
+
+namespace noughts {
+
+namespace {
+
+constexpr int promptRow = 23;
+constexpr int promptColumn = 6;
+
+}  // namespace
+
+Stage BetweenGames(GameContext& context) {
+    Console& console = context.console;
+    GameState& state = context.state;
+
+    state.board.fill(Empty);
+    state.firstOffCentre = 0;
+    if (state.levelRestorePending == 1) {
+        state.levelRestorePending = 0;
+        state.level = 3;
+    }
+    DrawScoreboard(state, console);
+    console.MoveCursor(promptRow, promptColumn);
+    console.SetColour(colour::magenta, colour::green);
+    console.WriteText(texts::betweenGamesPrompt, true);
+
+    const Text key = console.WaitKey();
+    console.SetColour(colour::lightGreen, colour::brown);
+    if (key == "c" || key == "C") {
+        return Stage::SelectLevel;
+    }
+    if (key == "0") {
+        state.playerPoints = 0.0f;
+        state.computerPoints = 0.0f;
+        return Stage::SelectLevel;
+    }
+    if (key == Text(1, static_cast<char>(keycode::escape))) {
+        console.EndProgram();
+    }
+    return Stage::StartGame;
+}
+
+}  // namespace noughts

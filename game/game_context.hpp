@@ -1,0 +1,17 @@
+#pragma once
+
+#include "console/console.hpp"
+#include "game/game_state.hpp"
+#include "player/square_draw.hpp"
+
+namespace noughts {
+
+// What every stage works with: the console, the one game-state record of the run and the
+// source of the computer's random picks.
+struct GameContext {
+    Console& console;
+    GameState& state;
+    SquareDraw& draw;
+};
+
+}  // namespace noughts

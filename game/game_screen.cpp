@@ -1,0 +1,98 @@
+#include "game/game_screen.hpp"
+
+#include "game/colours.hpp"
+#include "game/entry_check.hpp"
+#include "game/texts.hpp"
+
+namespace noughts {
+
+namespace {
+
+constexpr int gridRow = 6;
+constexpr int gridColumn = 35;
+constexpr int leftBoxColumn = 1;
+constexpr int rightBoxColumn = 58;
+constexpr int boxWidth = 22;
+constexpr int promptRow = 18;
+constexpr int answerColumn = 33;  // after the prompt, its question mark and a blank
+
+void DrawScoreBox(Console& console, int column, TextView label, float points) {
+    console.MoveCursor(1, column);
+    console.WriteText(texts::boxTop, true);
+    console.MoveCursor(2, column);
+    console.WriteText(label, false);
+    console.WriteNumber(points, false);
+    console.WriteText(texts::afterPoints, true);
+    // The right wall goes on last, so that a long number cannot wipe it out.
+    console.MoveCursor(2, column + boxWidth - 1);
+    console.WriteText(texts::boxWall, true);
+    console.MoveCursor(3, column);
+    console.WriteText(texts::boxBottom, true);
+}
+
+}  // namespace
+
+Stage StartGame(GameContext& context) {
+    Console& console = context.console;
+    const GameState& state = context.state;
+
+    console.ClearScreen();
+    console.MoveCursor(gridRow, gridColumn);
+    console.WriteText(texts::gridCellRow, true);
+    for (TextView row :
+         {texts::gridDivider, texts::gridCellRow, texts::gridDivider, texts::gridCellRow}) {
+        console.TabTo(gridColumn);
+        console.WriteText(row, true);
+    }
+    DrawScoreboard(state, console);
+    // Each label is written one column to the left of its cell: the number text puts a blank
+    // in front of the digit, so the digit lands on the cell itself.
+    for (int r = 1; r <= 3; ++r) {
+        for (int c = 1; c <= 3; ++c) {
+            console.MoveCursor(2 * r + 4, 4 * c + 31);
+            console.WriteNumber(static_cast<float>(state.labelBase[r] + c), true);
+        }
+    }
+    return Stage::AskStarter;
+}
+
+void DrawScoreboard(const GameState& state, Console& console) {
+    console.SetColour(colour::white, colour::brown);
+    DrawScoreBox(console, leftBoxColumn, texts::yourPoints, state.playerPoints);
+    DrawScoreBox(console, rightBoxColumn, texts::myPoints, state.computerPoints);
+    console.SetColour(colour::lightGreen);
+}
+
+Stage AskStarter(GameContext& context) {
+    Console& console = context.console;
+    GameState& state = context.state;
+
+    for (;;) {
+        console.MoveCursor(promptRow, 1);
+        const Text answer = console.ReadField(texts::starterPrompt);
+        CheckDigitEntry(state, answer);
+        if (state.entryError == 1) {
+            state.entryError = 0;
+            console.MoveCursor(promptRow, answerColumn);
+            console.WriteSpaces(state.entryLength);
+            RejectEntry(state, console);
+        }
+        if (state.rejected == 1) {
+            state.rejected = 0;
+            continue;
+        }
+        state.starter = answer.front() - '0';
+        if (state.starter > 2) {
+            console.MoveCursor(promptRow, answerColumn);
+            console.WriteSpaces(1);
+            continue;
+        }
+        if (state.starter == 0) {
+            console.EndProgram();
+        }
+        state.moveCount = 0;
+        return state.starter == 2 ? Stage::ComputerTurn : Stage::PlayerTurn;
+    }
+}
+
+}  // namespace noughts

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "console/console.hpp"
+#include "game/game_state.hpp"
+
+namespace noughts {
+
+// The start of the run, in this order: labelBase, the zero score, the grid tables, the
+// generator seeded from the time of day, then the line table.
+void PrepareRun(GameState& state, Console& console);
+
+}  // namespace noughts

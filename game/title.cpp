@@ -1,0 +1,71 @@
+#include "game/title.hpp"
+
+#include "game/colours.hpp"
+#include "game/entry_check.hpp"
+#include "game/texts.hpp"
+
+namespace noughts {
+
+namespace {
+
+constexpr int promptRow = 19;
+constexpr int answerColumn = 46;  // just after the 45 characters of the prompt
+
+}  // namespace
+
+void DrawTitle(Console& console) {
+    console.WriteText(texts::presenterLine, true);
+    console.WriteText("", true);
+    console.WriteText(texts::titleLine, true);
+    console.WriteText("", true);
+    console.WriteText(texts::creditLine, true);
+    console.WriteText("", true);
+    console.WriteText("", true);
+    for (int i = 0; i < 3; ++i) {
+        console.SetColour(colour::lightCyan);
+        console.WriteText(texts::titleCrosses, false);
+        console.SetColour(colour::yellow);
+        console.WriteText(texts::titleNoughts, true);
+        console.WriteText("", true);
+    }
+    console.SetColour(colour::lightGreen);
+    console.WriteText("", true);
+    console.WriteText(texts::firstNotice, true);
+    console.WriteText(texts::secondNotice, true);
+}
+
+Stage SelectLevel(GameContext& context) {
+    Console& console = context.console;
+    GameState& state = context.state;
+
+    console.SetUpScreen();
+    console.SetColour(colour::lightGreen, colour::brown, colour::brown);
+    console.ClearScreen();
+    DrawTitle(console);
+    console.SetColour(colour::lightGreen);
+
+    for (;;) {
+        console.MoveCursor(promptRow, 1);
+        const Text answer = console.ReadLine(texts::levelPrompt);
+        CheckDigitEntry(state, answer);
+        if (state.entryError == 1) {
+            state.entryError = 0;
+            console.MoveCursor(promptRow, answerColumn);
+            console.WriteSpaces(state.entryLength);
+            RejectEntry(state, console);
+        }
+        if (state.rejected == 1) {
+            state.rejected = 0;
+            continue;
+        }
+        const int digit = answer.front() - '0';
+        if (digit >= 1 && digit <= 3) {
+            state.level = digit;
+            return Stage::StartGame;
+        }
+        console.MoveCursor(promptRow, answerColumn);
+        console.WriteSpaces(1);
+    }
+}
+
+}  // namespace noughts
