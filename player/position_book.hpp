@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace noughts {
+
+// One position of the book: 18 characters. The first nine are the board in canonical
+// orientation ('0' Empty, '1' PlayerMark, '2' ComputerMark, squares 1..9); the last nine are
+// the move mask in the same orientation ('1' where the computer may play).
+using BookEntry = std::string_view;
+
+inline constexpr std::size_t kPositionBookSize = 175;
+inline constexpr std::size_t kBoardKeyLength = 9;
+
+// The whole knowledge of the Unbeatable strength, entries 1..175 at indices 0..174.
+extern const std::array<BookEntry, kPositionBookSize> positionBook;
+
+// The board and the move mask of an entry.
+constexpr std::string_view BookBoard(BookEntry entry) {
+    return entry.substr(0, kBoardKeyLength);
+}
+constexpr std::string_view BookMask(BookEntry entry) {
+    return entry.substr(kBoardKeyLength);
+}
+
+// The number (1..175) of the first entry whose board equals `boardKey`, or nothing.
+std::optional<int> FindBookEntry(std::string_view boardKey);
+
+}  // namespace noughts

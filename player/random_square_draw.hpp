@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+#include "player/square_draw.hpp"
+
+namespace noughts {
+
+// The game's draw: a random square is 1 plus the integer part of 9 x RandomUnit, drawn again,
+// with a fresh RandomUnit value each time, until it is one of the allowed squares. Every
+// allowed square is thus equally likely.
+class RandomSquareDraw final : public SquareDraw {
+  public:
+    // `randomUnit` gives the next value r of the generator, 0 <= r < 1.
+    explicit RandomSquareDraw(std::function<float()> randomUnit);
+
+    int Draw(const SquareSet& allowed) override;
+
+  private:
+    std::function<float()> randomUnit_{};
+};
+
+}  // namespace noughts

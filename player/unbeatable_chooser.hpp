@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "game/game_state.hpp"
+#include "player/square_draw.hpp"
+
+namespace noughts {
+
+// The board as nine digits, squares 1..9: '0' Empty, '1' PlayerMark, '2' ComputerMark.
+std::string BoardKey(const GameState& state);
+
+// `text` (nine characters, one per square) reordered through row firstOffCentre of
+// symmetryTable: character k of the result is character symmetryTable(f, k) of `text`.
+// firstOffCentre must not be 0. Three applications undo one.
+std::string Canonicalise(const GameState& state, std::string_view text);
+
+// The book has no entry for the board: Medium play for the rest of the game (level 2, with
+// levelRestorePending 1 so that the game after it is played at strength 3 again), starting
+// with this move.
+int FallBackToMedium(GameState& state, SquareDraw& draw);
+
+}  // namespace noughts
