@@ -21,7 +21,7 @@ using test::ChooseByLevel;
 using test::HasLine;
 using test::MakeState;
 
-// Offers nothing of its own: the first call records the set and answers its lowest square.
+// Records the set that a chooser offers and answers its lowest square.
 class ProbeDraw final : public SquareDraw {
   public:
     int Draw(const SquareSet& allowed) override {
