@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "console/key_queue.hpp"
 #include "console/platform.hpp"
 #include "console/random_generator.hpp"
@@ -44,6 +46,16 @@ public:
 
 private:
     // Implementation details live in console.cpp; see the members below.
+    void PresentIfChanged(std::uint64_t revisionBefore);
+    void WaitUntil(PitDuration deadline);
+    // The next key, blocking until one is typed.
+    Key TakeKey();
+    void WriteCharacters(TextView text);
+    // The line entry of ReadLine and ReadField, with its line end.
+    Text EnterLine();
+    // Ctrl+C during a line entry, with the cursor at the end of the entry.
+    [[noreturn]] void Break();
+
     Platform& platform_;
     ScreenModel screen_{};
     KeyQueue keys_{};

@@ -58,17 +58,29 @@ public:
     void WriteText(const char* data, int length, bool lineEnd);
     void WriteSpaces(int count);
     void TabTo(int column);
+    // Puts the logical cursor anywhere, the pending wrap (column 81) included. Used by the line
+    // entry to come back to an entry that starts right after a prompt ending in column 80.
+    // MoveCursor is the operation for everything else: it never leaves a pending wrap.
+    void PlaceCursor(int row, int column);
+    // Counts the scrolls of rows 1 to 24 since the start, so that the line entry can follow
+    // its start cell when the text area moves up under it.
+    std::uint64_t ScrollCount() const { return scrollCount_; }
 
 private:
     std::array<Cell, rows * columns> cells_{};
     int cursorRow_ = 1;
     int cursorColumn_ = 1;  // 81 = pending wrap
     bool cursorVisible_ = false;
-    int foreground_ = 7;    // 0..31 as last given
-    int background_ = 0;    // 0..15 as last given
-    int border_ = 0;        // 0..15
+    int foreground_ = 7;     // 0..31 as last given
+    int background_ = 0;     // 0..15 as last given
+    int border_ = 0;         // 0..15
     Attribute attribute_{};  // derived from foreground_ and background_
     std::uint64_t revision_ = 0;
+    std::uint64_t scrollCount_ = 0;
+
+    Cell& CellAt(int row, int column);
+    void BlankRow(int row);
+    void ScrollTextArea();
 };
 
 }  // namespace noughts

@@ -1,0 +1,131 @@
+#include "console/tone_timeline.hpp"
+
+#include <gtest/gtest.h>
+
+#include "console/tests/console_fixture.hpp"
+
+namespace noughts {
+namespace {
+
+struct ToneLengthCase {
+    float durationTicks = 0.0f;
+    int units = 0;
+    std::int64_t periods = 0;
+};
+
+class ToneLengths : public testing::TestWithParam<ToneLengthCase> {};
+
+TEST_P(ToneLengths, DurationToPlayerPeriods) {
+    const ToneLengthCase& c = GetParam();
+    EXPECT_EQ(ToneTimeline::UnitsFor(c.durationTicks), c.units);
+    EXPECT_EQ(ToneTimeline::LengthFor(c.units), playerPeriod * c.periods);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToneLengths,
+                         testing::Values(ToneLengthCase{0.1f, 2, 3}, ToneLengthCase{0.5f, 11, 16},
+                                         ToneLengthCase{1.0f, 22, 33}, ToneLengthCase{0.02f, 0, 0},
+                                         ToneLengthCase{0.023f, 1, 1}, ToneLengthCase{-1.0f, 0, 0},
+                                         ToneLengthCase{3000.0f, 65535, 65535},
+                                         ToneLengthCase{65535.0f, 65535, 65535}));
+
+TEST(ToneTimeline, HalfATickIsExactlyHalfAClockTick) {
+    EXPECT_EQ(ToneTimeline::LengthFor(ToneTimeline::UnitsFor(0.5f)) * 2, clockTick);
+}
+
+TEST(ToneTimeline, DivisorIsTheWholePartOfTheTimerClockOverTheFrequency) {
+    EXPECT_EQ(ToneTimeline::DivisorFor(523), 2281);
+    EXPECT_EQ(ToneTimeline::DivisorFor(196), 6087);
+    EXPECT_EQ(ToneTimeline::DivisorFor(37), 32248);
+    EXPECT_EQ(ToneTimeline::DivisorFor(32767), 36);
+    const Tone tone{PitDuration{0}, PitDuration{0}, 2281};
+    EXPECT_NEAR(tone.FrequencyHz(), 523.1, 0.05);
+}
+
+using ConsoleTones = ConsoleTest;
+
+TEST_F(ConsoleTones, FirstToneStartsAtOnceAndReturnsAtOnce) {
+    platform.Advance(PitDuration{1000});
+    console.PlayTone(523, 0.1f);
+    EXPECT_EQ(platform.Now(), PitDuration{1000});
+    ASSERT_EQ(platform.Tones().size(), 1u);
+    EXPECT_EQ(platform.Tones()[0], (Tone{PitDuration{1000}, playerPeriod * 3, 2281}));
+}
+
+TEST_F(ConsoleTones, SecondToneWaitsForTheFirstAndFollowsWithoutGap) {
+    console.PlayTone(523, 0.1f);
+    console.PlayTone(196, 0.5f);
+    ASSERT_EQ(platform.Tones().size(), 2u);
+    const Tone& first = platform.Tones()[0];
+    const Tone& second = platform.Tones()[1];
+    EXPECT_EQ(platform.Now(), first.End());  // about 5.15 ms after the first call
+    EXPECT_EQ(second.start, first.End());
+    EXPECT_EQ(second.length, playerPeriod * 16);
+    EXPECT_EQ(second.divisor, 6087);
+    EXPECT_LT(platform.Now(), second.End());  // the program goes on while it sounds
+}
+
+TEST_F(ConsoleTones, SixtyFourTonesRunBackToBackWithoutDrift) {
+    for (int i = 0; i < 64; ++i) {
+        console.PlayTone(1000 + 10 * i, 0.5f);
+        platform.Advance(PitDuration{100});  // the writes between the tones take some time
+    }
+    const auto& tones = platform.Tones();
+    ASSERT_EQ(tones.size(), 64u);
+    for (std::size_t i = 1; i < tones.size(); ++i) {
+        ASSERT_EQ(tones[i].start, tones[i - 1].End());
+    }
+    EXPECT_EQ(tones.back().End(), clockTick * 32);  // 64 half ticks, about 1.76 s
+}
+
+TEST_F(ConsoleTones, ToneAfterSilenceStartsWhenCalled) {
+    console.PlayTone(523, 0.1f);
+    platform.Advance(clockTick);
+    console.PlayTone(196, 0.1f);
+    EXPECT_EQ(platform.Tones()[1].start, clockTick);
+}
+
+TEST_F(ConsoleTones, TooShortToneIsNotPlayed) {
+    console.PlayTone(523, 0.01f);
+    EXPECT_TRUE(platform.Tones().empty());
+    EXPECT_EQ(platform.Now(), PitDuration{0});
+}
+
+TEST_F(ConsoleTones, ZeroDurationStopsTheSoundAndEmptiesTheQueue) {
+    console.PlayTone(523, 0.5f);
+    console.PlayTone(523, 0.0f);
+    EXPECT_EQ(platform.ToneStops().size(), 1u);
+    console.PlayTone(196, 0.5f);
+    EXPECT_EQ(platform.Tones()[1].start, PitDuration{0});
+}
+
+TEST_F(ConsoleTones, BeepSoundsOnlyAfterTheToneHasEnded) {
+    console.PlayTone(523, 0.1f);
+    console.PlayTone(196, 0.5f);
+    console.Beep();
+    ASSERT_EQ(platform.Alerts().size(), 1u);
+    EXPECT_EQ(platform.Alerts()[0], platform.Tones()[1].End());
+}
+
+TEST_F(ConsoleTones, BeepWhenIdleSoundsAtOnce) {
+    platform.Advance(PitDuration{77});
+    console.Beep();
+    ASSERT_EQ(platform.Alerts().size(), 1u);
+    EXPECT_EQ(platform.Alerts()[0], PitDuration{77});
+}
+
+TEST_F(ConsoleTones, WaitsBlockInTheKernelWithDeadlines) {
+    console.PlayTone(523, 0.1f);
+    console.PlayTone(196, 0.5f);
+    ASSERT_EQ(platform.TimedWaits().size(), 1u);
+    EXPECT_EQ(platform.TimedWaits()[0].until, playerPeriod * 3);
+}
+
+TEST_F(ConsoleTones, KeysTypedDuringAToneWaitStayQueued) {
+    platform.TypeAt(PitDuration{100}, "a");
+    console.PlayTone(523, 0.1f);
+    console.PlayTone(196, 0.5f);
+    EXPECT_EQ(console.PollKey(), "a");
+}
+
+}  // namespace
+}  // namespace noughts
