@@ -1,0 +1,88 @@
+#include "console/terminal/colour_mapping.hpp"
+
+#include <array>
+#include <cassert>
+#include <limits>
+
+namespace noughts {
+
+namespace {
+
+constexpr std::array<std::uint32_t, 16> pcPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The xterm palette: a 6 x 6 x 6 cube from 16 on, then 24 greys from 232 on.
+constexpr std::array<int, 6> cubeLevels = {0, 95, 135, 175, 215, 255};
+
+std::uint32_t Palette256Rgb(int index) {
+    if (index >= 232) {
+        const auto grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
+        return grey << 16 | grey << 8 | grey;
+    }
+    const int cube = index - 16;
+    const auto red = static_cast<std::uint32_t>(cubeLevels[static_cast<std::size_t>(cube / 36)]);
+    const auto green =
+        static_cast<std::uint32_t>(cubeLevels[static_cast<std::size_t>(cube / 6 % 6)]);
+    const auto blue = static_cast<std::uint32_t>(cubeLevels[static_cast<std::size_t>(cube % 6)]);
+    return red << 16 | green << 8 | blue;
+}
+
+int DistanceSquared(std::uint32_t a, std::uint32_t b) {
+    int sum = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
+        sum += d * d;
+    }
+    return sum;
+}
+
+// The PC numbers its colours with blue in bit 0 and red in bit 2; ANSI the other way round.
+int PcToAnsi(int pcColour) {
+    return (pcColour & 8) | (pcColour & 1) << 2 | (pcColour & 2) | (pcColour & 4) >> 2;
+}
+
+}  // namespace
+
+std::uint32_t PcColourRgb(int pcColour) {
+    assert(pcColour >= 0 && pcColour < 16);
+    return pcPalette[static_cast<std::size_t>(pcColour)];
+}
+
+int Nearest256(std::uint32_t rgb) {
+    int best = 16;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int index = 16; index < 256; ++index) {
+        const int distance = DistanceSquared(rgb, Palette256Rgb(index));
+        if (distance < bestDistance) {
+            best = index;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+TerminalColour MapPcColour(int pcColour, ColourDepth depth) {
+    assert(pcColour >= 0 && pcColour < 16);
+    switch (depth) {
+        case ColourDepth::direct: {
+            // Direct-colour terminal descriptions send values below 256 as palette indices
+            // (xterm-direct below 8, xterm-direct256 below 256). Black and blue would land
+            // there; one step of green, invisible to the eye, keeps them true colours.
+            const std::uint32_t rgb = PcColourRgb(pcColour);
+            return {static_cast<int>(rgb < 0x100 ? rgb | 0x100 : rgb), false};
+        }
+        case ColourDepth::indexed256:
+            return {Nearest256(PcColourRgb(pcColour)), false};
+        case ColourDepth::standard16:
+            return {PcToAnsi(pcColour), false};
+        case ColourDepth::standard8:
+            return {PcToAnsi(pcColour) & 7, (pcColour & 8) != 0};
+        case ColourDepth::none:
+            return {0, (pcColour & 8) != 0};
+    }
+    return {};
+}
+
+}  // namespace noughts

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/key.hpp"
+
+namespace noughts {
+
+// One result of decoding: a PC key, or a typed character that code page 437 has no code for
+// (the caller answers it with a beep, as the PC did for a key it could not buffer).
+struct DecodedKey {
+    enum class Kind : std::uint8_t { key, reject };
+    Kind kind = Kind::key;
+    Key key{};
+
+    static constexpr DecodedKey Of(Key k) { return {Kind::key, k}; }
+    static constexpr DecodedKey Reject() { return {Kind::reject, Key{}}; }
+    friend constexpr bool operator==(DecodedKey, DecodedKey) = default;
+};
+
+// Turns the bytes a terminal sends for its keys into PC keys. It is pure: it is fed bytes and
+// told of the passing of time, and it never reads, sleeps or looks at a clock itself.
+//
+// UTF-8 characters become their code page 437 codes; escape sequences (xterm CSI and SS3
+// forms, vt220 "~" forms, the linux console's function keys) become extended keys with the
+// PC scan code, with their modifiers ignored; Esc followed quickly by a letter or digit is
+// that key with Alt. A lone Esc is told from the start of a sequence by time: when nothing
+// follows it within the escape timeout, it is the Esc key. Unknown or malformed sequences
+// are swallowed whole; invalid UTF-8 is dropped.
+class KeyDecoder {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    static constexpr std::chrono::milliseconds defaultEscapeTimeout{25};
+
+    explicit KeyDecoder(std::chrono::milliseconds escapeTimeout = defaultEscapeTimeout);
+
+    // Decodes `bytes`, received at `now`, appending the results to `out`. A sequence left
+    // incomplete waits for more bytes until Deadline().
+    void Feed(std::span<const std::uint8_t> bytes, TimePoint now, std::vector<DecodedKey>& out);
+    // Tells the decoder that `now` has come: an incomplete sequence whose deadline has passed
+    // is resolved (a lone Esc becomes the Esc key, anything else is dropped).
+    void Tick(TimePoint now, std::vector<DecodedKey>& out);
+    // When Tick must be called next, while a sequence is incomplete.
+    std::optional<TimePoint> Deadline() const;
+    // Forgets an incomplete sequence.
+    void Reset();
+
+private:
+    enum class State : std::uint8_t { ground, escape, csi, ss3, linuxFunction, utf8 };
+
+    void Process(std::uint8_t byte, std::vector<DecodedKey>& out);
+    void Ground(std::uint8_t byte, std::vector<DecodedKey>& out);
+    void Escape(std::uint8_t byte, std::vector<DecodedKey>& out);
+    void Sequence(std::uint8_t byte, std::vector<DecodedKey>& out);
+    void Utf8(std::uint8_t byte, std::vector<DecodedKey>& out);
+    // Leaves ground for `state`; the deadline counts from the first byte of the sequence.
+    void Begin(State state);
+    // Gives up an incomplete sequence and decodes `byte` afresh.
+    void Abort(std::uint8_t byte, std::vector<DecodedKey>& out);
+
+    std::chrono::milliseconds escapeTimeout_;
+    State state_ = State::ground;
+    TimePoint now_{};
+    TimePoint deadline_{};
+    // Parameter and intermediate bytes of the sequence being read, kept up to a bound.
+    std::string parameters_{};
+    bool overflow_ = false;
+    // The UTF-8 character being read.
+    char32_t codePoint_ = 0;
+    int utf8Remaining_ = 0;
+    std::uint8_t utf8Lower_ = 0x80;
+    std::uint8_t utf8Upper_ = 0xBF;
+    // Alt with a character outside ASCII: read the character, give no key.
+    bool swallowCharacter_ = false;
+};
+
+// The escape timeout: the user's ESCDELAY value in milliseconds when it is a plain number of
+// 0 to 10000, else the default.
+std::chrono::milliseconds EscapeTimeoutFromEnvironment(const char* escDelay);
+
+}  // namespace noughts

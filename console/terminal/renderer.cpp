@@ -1,0 +1,188 @@
+#include "console/terminal/renderer.hpp"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <string_view>
+
+#include "console/terminal/cp437_glyphs.hpp"
+
+namespace noughts {
+
+namespace {
+
+constexpr int minimumRows = 24;
+constexpr std::string_view notice = "Please make the terminal at least 80 x 24";
+
+ColourDepth DetectDepth() {
+    if (!has_colors()) {
+        return ColourDepth::none;
+    }
+    if (COLORS >= 0x1000000 || tigetflag("RGB") > 0) {
+        return ColourDepth::direct;
+    }
+    if (COLORS >= 256) {
+        return ColourDepth::indexed256;
+    }
+    if (COLORS >= 16) {
+        return ColourDepth::standard16;
+    }
+    return ColourDepth::standard8;
+}
+
+// The cell as it looks in this blink phase: hidden blinking cells show their background.
+Cell ShownCell(const Cell& cell, bool blinkVisible) {
+    if (cell.attribute.blink && !blinkVisible) {
+        const std::uint8_t background = cell.attribute.background;
+        return Cell{32, Attribute{background, background, false}};
+    }
+    return Cell{cell.code, Attribute{cell.attribute.foreground, cell.attribute.background, false}};
+}
+
+}  // namespace
+
+Renderer::Renderer(bool utf8) : utf8_(utf8), depth_(DetectDepth()) {
+    for (std::size_t code = 0; code < unicodeUsable_.size(); ++code) {
+        unicodeUsable_[code] =
+            utf8_ && wcwidth(static_cast<wchar_t>(cp437ToUnicode[code])) == 1;
+    }
+}
+
+void Renderer::Invalidate() {
+    drawn_ = false;
+    noticeShown_ = false;
+    drawnBorder_ = -1;
+    cursorShown_ = -1;
+}
+
+Renderer::Layout Renderer::CurrentLayout() const {
+    Layout layout{};
+    layout.terminalRows = LINES;
+    layout.terminalColumns = COLS;
+    if (LINES < minimumRows || COLS < ScreenModel::columns) {
+        return layout;
+    }
+    layout.shownRows = LINES >= ScreenModel::rows ? ScreenModel::rows : ScreenModel::textRows;
+    layout.top = (LINES - layout.shownRows) / 2;
+    layout.left = (COLS - ScreenModel::columns) / 2;
+    return layout;
+}
+
+short Renderer::PairFor(int foreground, int background) {
+    if (depth_ == ColourDepth::none) {
+        return 0;
+    }
+    short& pair = pairs_[static_cast<std::size_t>(foreground)][static_cast<std::size_t>(background)];
+    if (pair == 0 && nextPair_ < COLOR_PAIRS && nextPair_ <= 0x7FFF) {
+        const TerminalColour fg = MapPcColour(foreground, depth_);
+        const TerminalColour bg = MapPcColour(background, depth_);
+        if (init_extended_pair(nextPair_, fg.number, bg.number) == OK) {
+            pair = static_cast<short>(nextPair_++);
+        }
+    }
+    return pair;
+}
+
+void Renderer::DrawCell(int y, int x, const Cell& cell) {
+    const int foreground = cell.attribute.foreground;
+    const int background = cell.attribute.background;
+    short pair = PairFor(foreground, background);
+    attr_t attributes = MapPcColour(foreground, depth_).bold ? A_BOLD : A_NORMAL;
+    if (depth_ == ColourDepth::none && background != 0) {
+        attributes |= A_REVERSE;
+    }
+    if (unicodeUsable_[cell.code]) {
+        const wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode[cell.code]), L'\0'};
+        cchar_t character{};
+        int extendedPair = pair;
+        setcchar(&character, text, attributes, pair, &extendedPair);
+        mvadd_wch(y, x, &character);
+        return;
+    }
+    const NarrowGlyph glyph = Cp437NarrowGlyph(cell.code);
+    const chtype character = glyph.kind == NarrowGlyph::Kind::lineDrawing
+                                 ? NCURSES_ACS(glyph.character)
+                                 : static_cast<chtype>(static_cast<unsigned char>(glyph.character));
+    int extendedPair = pair;
+    attr_set(attributes, pair, &extendedPair);
+    mvaddch(y, x, character);
+    attr_set(A_NORMAL, 0, nullptr);
+}
+
+void Renderer::DrawSurround(const Layout& layout, int border) {
+    const Cell blank{32, Attribute{static_cast<std::uint8_t>(border),
+                                   static_cast<std::uint8_t>(border), false}};
+    for (int y = 0; y < layout.terminalRows; ++y) {
+        const bool screenRow = y >= layout.top && y < layout.top + layout.shownRows;
+        for (int x = 0; x < layout.terminalColumns; ++x) {
+            const bool screenColumn = x >= layout.left && x < layout.left + ScreenModel::columns;
+            if (!(screenRow && screenColumn)) {
+                DrawCell(y, x, blank);
+            }
+        }
+    }
+}
+
+void Renderer::DrawNotice(const Layout& layout) {
+    erase();
+    attr_set(A_NORMAL, 0, nullptr);
+    const int width = std::min<int>(static_cast<int>(notice.size()), layout.terminalColumns);
+    const int y = layout.terminalRows / 2;
+    const int x = (layout.terminalColumns - width) / 2;
+    mvaddnstr(y, x, notice.data(), width);
+    curs_set(0);
+    cursorShown_ = 0;
+}
+
+void Renderer::PlaceCursor(const ScreenModel& screen, const Layout& layout) {
+    const bool visible = screen.CursorVisible() && screen.CursorRow() <= layout.shownRows;
+    if (visible) {
+        move(layout.top + screen.CursorRow() - 1, layout.left + screen.VisibleCursorColumn() - 1);
+    }
+    if (cursorShown_ != (visible ? 1 : 0)) {
+        curs_set(visible ? 1 : 0);
+        cursorShown_ = visible ? 1 : 0;
+    }
+}
+
+void Renderer::Draw(const ScreenModel& screen, bool blinkVisible) {
+    const Layout layout = CurrentLayout();
+    if (layout.shownRows == 0) {
+        if (!noticeShown_) {
+            DrawNotice(layout);
+            noticeShown_ = true;
+            drawn_ = false;
+            wnoutrefresh(stdscr);
+            doupdate();
+        }
+        return;
+    }
+    if (!drawn_) {
+        erase();
+        clearok(curscr, TRUE);
+        noticeShown_ = false;
+    }
+    const int border = screen.BorderColour() % 16;
+    if (!drawn_ || border != drawnBorder_) {
+        DrawSurround(layout, border);
+        drawnBorder_ = border;
+    }
+    for (int row = 1; row <= layout.shownRows; ++row) {
+        for (int column = 1; column <= ScreenModel::columns; ++column) {
+            const Cell cell = ShownCell(screen.At(row, column), blinkVisible);
+            Cell& shown = shown_[static_cast<std::size_t>((row - 1) * ScreenModel::columns +
+                                                          column - 1)];
+            if (!drawn_ || cell != shown) {
+                DrawCell(layout.top + row - 1, layout.left + column - 1, cell);
+                shown = cell;
+            }
+        }
+    }
+    drawn_ = true;
+    PlaceCursor(screen, layout);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+}  // namespace noughts

@@ -1,0 +1,216 @@
+#include "console/terminal/terminal_platform.hpp"
+
+#include <curses.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "console/key_queue.hpp"
+#include "console/terminal/signal_relay.hpp"
+
+namespace noughts {
+
+namespace {
+
+// The PC's display adapter blinked at about two cycles a second.
+constexpr std::chrono::milliseconds blinkHalfPeriod{250};
+
+}  // namespace
+
+TerminalPlatform::TerminalPlatform()
+    : decoder_(EscapeTimeoutFromEnvironment(std::getenv("ESCDELAY"))) {
+    // Opened after the session has sent standard error away from the screen.
+    speaker_ = OpenSpeaker(epoch_);
+}
+
+TerminalPlatform::~TerminalPlatform() { Restore(); }
+
+void TerminalPlatform::Restore() {
+    if (speaker_) {
+        speaker_->Stop();
+        speaker_.reset();
+    }
+    session_.Restore();
+}
+
+PitDuration TerminalPlatform::Now() {
+    return FromNanoseconds(std::chrono::steady_clock::now() - epoch_);
+}
+
+TimeOfDay TerminalPlatform::LocalTime() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+                     static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+void TerminalPlatform::HandleSignals() {
+    signal_relay::DrainWake();
+    if (const int signalNumber = signal_relay::PendingTermination(); signalNumber != 0) {
+        EndBySignal(signalNumber);
+    }
+    if (signal_relay::TakeResize()) {
+        winsize size{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+            resizeterm(size.ws_row, size.ws_col);
+        }
+        renderer_.Invalidate();
+        Redraw();
+    }
+}
+
+void TerminalPlatform::EndBySignal(int signalNumber) {
+    Restore();
+    // Ends the process as the signal would have, so that the parent sees the true cause.
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+    std::_Exit(128 + signalNumber);
+}
+
+void TerminalPlatform::ReadInput(KeyQueue& keys) {
+    std::uint8_t buffer[256];
+    for (;;) {
+        const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count > 0) {
+            decoder_.Feed(std::span{buffer, static_cast<std::size_t>(count)},
+                          std::chrono::steady_clock::now(), decoded_);
+            continue;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        }
+        // End of input or a read error: the terminal is gone, as after a hang-up.
+        EndBySignal(SIGHUP);
+    }
+    decoder_.Tick(std::chrono::steady_clock::now(), decoded_);
+    Deliver(keys);
+}
+
+void TerminalPlatform::Deliver(KeyQueue& keys) {
+    for (const DecodedKey& decoded : decoded_) {
+        if (decoded.kind == DecodedKey::Kind::reject) {
+            Alert();
+        } else {
+            keys.Push(decoded.key);
+        }
+    }
+    decoded_.clear();
+}
+
+void TerminalPlatform::CollectKeys(KeyQueue& keys) {
+    HandleSignals();
+    ReadInput(keys);
+    RefreshBlink();
+}
+
+void TerminalPlatform::Wait(KeyQueue& keys, std::optional<PitDuration> deadline,
+                            bool untilKey) {
+    assert(deadline || untilKey);
+    const std::optional<SteadyTime> end =
+        deadline ? std::optional{epoch_ + ToNanosecondsCeil(*deadline)} : std::nullopt;
+    for (;;) {
+        CollectKeys(keys);
+        if (untilKey && !keys.Empty()) {
+            return;
+        }
+        const SteadyTime now = std::chrono::steady_clock::now();
+        if (end && now >= *end) {
+            return;
+        }
+        std::optional<SteadyTime> wake = end;
+        const auto earliest = [&wake](SteadyTime t) { wake = wake ? std::min(*wake, t) : t; };
+        if (lastScreen_ != nullptr && textMode_ && lastScreen_->AnyBlinking()) {
+            earliest(NextBlinkToggle(now));
+        }
+        if (const auto escape = decoder_.Deadline()) {
+            earliest(*escape);
+        }
+        timespec timeout{};
+        if (wake) {
+            const auto ns = std::max(std::chrono::nanoseconds{0}, *wake - now).count();
+            timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+            timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        }
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_relay::WakeFd(), POLLIN, 0}};
+        ppoll(fds, 2, wake ? &timeout : nullptr, nullptr);
+    }
+}
+
+void TerminalPlatform::DiscardPendingKeys() {
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    std::uint8_t buffer[256];
+    while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+    }
+    decoder_.Reset();
+    decoded_.clear();
+}
+
+void TerminalPlatform::EnterTextMode() {
+    // The mode switch clears the display.
+    textMode_ = true;
+    renderer_.Invalidate();
+}
+
+bool TerminalPlatform::BlinkVisible(SteadyTime now) const {
+    return (now - epoch_) / blinkHalfPeriod % 2 == 0;
+}
+
+TerminalPlatform::SteadyTime TerminalPlatform::NextBlinkToggle(SteadyTime now) const {
+    const auto halfPeriods = (now - epoch_) / blinkHalfPeriod + 1;
+    return epoch_ + halfPeriods * blinkHalfPeriod;
+}
+
+void TerminalPlatform::Redraw() {
+    if (lastScreen_ == nullptr || !textMode_) {
+        return;
+    }
+    drawnBlinkVisible_ = BlinkVisible(std::chrono::steady_clock::now());
+    drawnRevision_ = lastScreen_->Revision();
+    renderer_.Draw(*lastScreen_, drawnBlinkVisible_);
+}
+
+void TerminalPlatform::RefreshBlink() {
+    if (lastScreen_ == nullptr || !textMode_) {
+        return;
+    }
+    if (BlinkVisible(std::chrono::steady_clock::now()) != drawnBlinkVisible_ &&
+        lastScreen_->AnyBlinking()) {
+        Redraw();
+    }
+}
+
+void TerminalPlatform::Present(const ScreenModel& screen) {
+    lastScreen_ = &screen;
+    HandleSignals();
+    Redraw();
+}
+
+void TerminalPlatform::QueueTone(const Tone& tone) { speaker_->QueueTone(tone); }
+
+void TerminalPlatform::StopTones() { speaker_->Stop(); }
+
+void TerminalPlatform::Alert() {
+    if (!speaker_->Alert()) {
+        beep();
+    }
+}
+
+void TerminalPlatform::Exit(int status) {
+    Restore();
+    std::exit(status);
+}
+
+}  // namespace noughts

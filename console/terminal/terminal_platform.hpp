@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "console/audio/speaker.hpp"
+#include "console/platform.hpp"
+#include "console/terminal/key_decoder.hpp"
+#include "console/terminal/renderer.hpp"
+#include "console/terminal/terminal_session.hpp"
+
+namespace noughts {
+
+// The real machine: the terminal on standard input and output, the sound device, the steady
+// and the real-time clocks. Everything runs on the game's thread; curses is used for output
+// only, and keys are read from standard input and decoded here.
+class TerminalPlatform final : public Platform {
+public:
+    // Takes over the terminal. Throws std::runtime_error when there is none.
+    TerminalPlatform();
+    ~TerminalPlatform() override;
+    TerminalPlatform(const TerminalPlatform&) = delete;
+    TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+    PitDuration Now() override;
+    TimeOfDay LocalTime() override;
+
+    void CollectKeys(KeyQueue& keys) override;
+    void Wait(KeyQueue& keys, std::optional<PitDuration> deadline, bool untilKey) override;
+    void DiscardPendingKeys() override;
+
+    void EnterTextMode() override;
+    void Present(const ScreenModel& screen) override;
+
+    void QueueTone(const Tone& tone) override;
+    void StopTones() override;
+    void Alert() override;
+
+    [[noreturn]] void Exit(int status) override;
+
+    // Gives the terminal back now (also done by the destructor); for a fatal error.
+    void Restore();
+
+private:
+    using SteadyTime = std::chrono::steady_clock::time_point;
+
+    // Signals noted by the handlers: a termination ends the program, a resize redraws.
+    void HandleSignals();
+    [[noreturn]] void EndBySignal(int signalNumber);
+    // Reads what standard input holds and decodes it into `keys`.
+    void ReadInput(KeyQueue& keys);
+    void Deliver(KeyQueue& keys);
+    bool BlinkVisible(SteadyTime now) const;
+    SteadyTime NextBlinkToggle(SteadyTime now) const;
+    // Draws again when the blink phase changed since the last frame.
+    void RefreshBlink();
+    void Redraw();
+
+    SteadyTime epoch_ = std::chrono::steady_clock::now();
+    TerminalSession session_{};
+    Renderer renderer_{session_.Utf8()};
+    KeyDecoder decoder_;
+    std::unique_ptr<Speaker> speaker_{};
+    std::vector<DecodedKey> decoded_{};
+    const ScreenModel* lastScreen_ = nullptr;
+    bool textMode_ = false;
+    bool drawnBlinkVisible_ = true;
+    std::uint64_t drawnRevision_ = 0;
+};
+
+}  // namespace noughts
