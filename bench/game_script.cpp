@@ -1,0 +1,132 @@
+#include "bench/game_script.hpp"
+
+#include <string>
+
+namespace noughts::bench {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Long enough for the computer's tones (about 31 ms after its `o`) to have ended, so that every
+// measured move starts from a silent speaker.
+constexpr milliseconds settle{80};
+constexpr milliseconds patience{3000};
+
+OutputCounters Since(const OutputCounters& start, const OutputCounters& now) {
+    return OutputCounters{now.bytes - start.bytes, now.updates - start.updates,
+                          now.fullRepaintBytes - start.fullRepaintBytes};
+}
+
+bool EndOfGame(GameRecord& record, PtySession& game, const OutputCounters& counterStart,
+               Outcome outcome) {
+    if (!game.WaitFor(ShowsBetweenGamesPrompt, patience)) {
+        record.failure = "no between-games prompt after the game";
+        return false;
+    }
+    // The prompt is one write; let any rest of it arrive before the counters are read.
+    game.ReadFor(milliseconds(30));
+    record.output = Since(counterStart, game.Counters());
+    record.outcome = outcome;
+    return true;
+}
+
+}  // namespace
+
+bool ShowsStrengthPrompt(const VtScreen& screen) {
+    return screen.TextAt(19, 1, 44) == "Choose level (1=Weak,2=Medium,3=Unbeatable) ";
+}
+
+bool ShowsStarterPrompt(const VtScreen& screen) {
+    return screen.TextAt(18, 1, 31) == "Who starts (0=EXIT,1=YOU,2=I) ?";
+}
+
+bool ShowsMovePrompt(const VtScreen& screen) {
+    return screen.TextAt(18, 1, 39) == "Give me your move (number from 1 to 9) ";
+}
+
+bool ShowsBetweenGamesPrompt(const VtScreen& screen) {
+    return screen.TextAt(23, 6, 68) ==
+           "Press a key or 'C' for changing level or '0' for reinitialize points";
+}
+
+GameRecord PlayGame(PtySession& game, Tactics tactics, bool playerStarts,
+                    const OutputCounters& counterStart) {
+    GameRecord record;
+    game.Send(playerStarts ? "1\r" : "2\r");
+    if (!playerStarts) {
+        if (!game.WaitFor(
+                [](const VtScreen& s) { return CountMarks(ReadBoard(s), Mark::computer) == 1; },
+                patience)) {
+            record.failure = "no first move of the computer";
+            return record;
+        }
+    }
+    for (;;) {
+        if (!game.WaitFor(ShowsMovePrompt, patience)) {
+            record.failure = "no move prompt";
+            return record;
+        }
+        game.ReadFor(settle);
+        const Board before = ReadBoard(game.Screen());
+        const int square = tactics == Tactics::win ? WinningMove(before) : LosingMove(before);
+        const Clock::time_point key = game.Send(std::to_string(square) + "\r");
+        const auto placed = game.WaitFor(
+            [square](const VtScreen& s) {
+                return s.GlyphAt(SquareRow(square), SquareColumn(square)) == U'x';
+            },
+            patience);
+        if (!placed) {
+            record.failure = "no x on square " + std::to_string(square);
+            return record;
+        }
+        record.keyToMark.push_back(*placed - key);
+        Board board = ReadBoard(game.Screen());
+        if (HasLine(board, Mark::player)) {
+            const auto first =
+                game.WaitFor([](const VtScreen& s) { return s.GlyphAt(14, 4) == U'Y'; }, patience);
+            const auto last =
+                game.WaitFor([](const VtScreen& s) { return s.GlyphAt(14, 41) == U'W'; }, patience);
+            if (!first || !last) {
+                record.failure = "no banner sweep after the player's line";
+                return record;
+            }
+            record.sweep = *last - *first;
+            EndOfGame(record, game, counterStart, Outcome::playerWin);
+            return record;
+        }
+        if (CountMarks(board, Mark::empty) == 0) {
+            EndOfGame(record, game, counterStart, Outcome::draw);
+            return record;
+        }
+        const int computerMarks = CountMarks(board, Mark::computer);
+        const auto answered = game.WaitFor(
+            [computerMarks](const VtScreen& s) {
+                return CountMarks(ReadBoard(s), Mark::computer) == computerMarks + 1;
+            },
+            patience);
+        if (!answered) {
+            record.failure = "no answer of the computer";
+            return record;
+        }
+        record.markToAnswer.push_back(*answered - *placed);
+        board = ReadBoard(game.Screen());
+        if (HasLine(board, Mark::computer)) {
+            const auto win =
+                game.WaitFor([](const VtScreen& s) { return s.GlyphAt(14, 72) == U'W'; }, patience);
+            if (!win) {
+                record.failure = "no banner after the computer's line";
+                return record;
+            }
+            record.answerToFirstWin = *win - *answered;
+            EndOfGame(record, game, counterStart, Outcome::computerWin);
+            return record;
+        }
+        if (CountMarks(board, Mark::empty) == 0) {
+            EndOfGame(record, game, counterStart, Outcome::draw);
+            return record;
+        }
+    }
+}
+
+}  // namespace noughts::bench

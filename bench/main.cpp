@@ -1,0 +1,393 @@
+// Plays scripted sessions of the game in a pseudo-terminal and prints one line per figure, each
+// against a reference measured in the same run or against a fixed limit. Usage:
+//   noughts_bench [--quick] [path of the noughts program]
+// --quick shortens the idle measurements from 10 s to 2 s, for a trial run.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/game_script.hpp"
+#include "bench/polling_reference.hpp"
+#include "bench/process_stats.hpp"
+#include "bench/pty_session.hpp"
+#include "bench/report.hpp"
+
+#ifndef NOUGHTS_BENCH_DEFAULT_GAME
+#define NOUGHTS_BENCH_DEFAULT_GAME "noughts"
+#endif
+
+namespace noughts::bench {
+namespace {
+
+using std::chrono::duration;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+using std::chrono::seconds;
+
+// The tone player's clock: 1193180 Hz, one player period = 2048 counts.
+constexpr double pitHz = 1193180.0;
+constexpr double playerPeriodS = 2048.0 / pitHz;
+
+struct Options {
+    std::string game = NOUGHTS_BENCH_DEFAULT_GAME;
+    milliseconds idle{10000};
+    int responseKeys = 200;
+};
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+Environment GameEnvironment() {
+    return {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}, {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+double Ms(Clock::duration d) {
+    return duration<double, std::milli>(d).count();
+}
+double S(Clock::duration d) {
+    return duration<double>(d).count();
+}
+
+Clock::duration Median(std::vector<Clock::duration> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? Clock::duration::zero() : values[values.size() / 2];
+}
+
+Verdict Within(double measured, double exact, double tolerance) {
+    return std::abs(measured / exact - 1.0) <= tolerance ? Verdict::ok : Verdict::miss;
+}
+
+std::string Percent(double fraction) {
+    return Significant(fraction * 100.0, 3) + "%";
+}
+
+// ---- Start-up
+
+struct Startup {
+    Clock::duration toPrompt{};
+    std::optional<long> residentKiB;
+    bool audioThreadSeen = false;
+};
+
+bool HasAudioThread(pid_t pid) {
+    for (const ThreadSample& thread : SampleThreads(pid)) {
+        if (thread.name.rfind("SDLAudio", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The same start of a process in a new terminal, for a program that writes one line at once:
+// the part of the start-up that is not the game's own.
+Clock::duration BareStart() {
+    std::vector<Clock::duration> times;
+    for (int i = 0; i < 5; ++i) {
+        PtySession bare({"/bin/sh", "-c", "echo ready; read line"}, GameEnvironment());
+        const auto ready =
+            bare.WaitFor([](const VtScreen& s) { return s.RowContains(1, "ready"); }, seconds(5));
+        if (ready) {
+            times.push_back(*ready - bare.Started());
+        }
+        bare.Send("\r");
+        bare.WaitExit(seconds(2));
+    }
+    return Median(times);
+}
+
+// ---- Idle
+
+struct IdleCost {
+    nanoseconds cpu{0};
+    Clock::duration wall{};
+    std::uint64_t wakeups = 0;
+    std::size_t bytes = 0;
+    std::vector<ThreadSample> threads;
+};
+
+IdleCost MeasureIdle(PtySession& game, milliseconds span) {
+    game.ReadFor(milliseconds(500));
+    IdleCost cost;
+    const std::size_t bytesBefore = game.Counters().bytes;
+    const auto before = SampleThreads(game.Pid());
+    const Clock::time_point start = Clock::now();
+    game.ReadFor(span);
+    const auto after = SampleThreads(game.Pid());
+    cost.wall = Clock::now() - start;
+    cost.threads = Difference(before, after);
+    cost.cpu = TotalCpu(cost.threads);
+    cost.wakeups = TotalRuns(cost.threads);
+    cost.bytes = game.Counters().bytes - bytesBefore;
+    return cost;
+}
+
+void PrintIdle(const std::string& name, const IdleCost& idle, const PollingCost& polling) {
+    const double share = S(idle.cpu) / S(idle.wall);
+    const double pollingShare = S(polling.cpu) / S(polling.wall);
+    Print({name, Percent(share) + " of a core",
+           "ratio to polling loop " + Significant(share / pollingShare, 3), "target <0.1%",
+           share < 0.001 ? Verdict::ok : Verdict::miss});
+    Note(name + ": " + Fixed(Ms(idle.cpu), 3) + " ms of processor time in " +
+         Fixed(S(idle.wall), 2) + " s, " +
+         Fixed(static_cast<double>(idle.wakeups) / S(idle.wall), 1) + " wake-ups/s, " +
+         std::to_string(idle.bytes) + " bytes written");
+    for (const ThreadSample& thread : idle.threads) {
+        Note("  thread " + thread.name + " (" + std::to_string(thread.tid) +
+             "): " + Fixed(Ms(thread.cpu), 3) + " ms, " +
+             Fixed(static_cast<double>(thread.runs) / S(idle.wall), 1) + " wake-ups/s");
+    }
+}
+
+// ---- Response
+
+std::vector<Clock::duration> MeasureResponse(PtySession& game, int keys, std::string& failure) {
+    // At the strength prompt, "7" is echoed at row 19, column 46 and Enter refuses it without a
+    // beep, blanking that cell again: every key has a visible answer and the prompt stays.
+    std::vector<Clock::duration> times;
+    for (int i = 0; i < keys; ++i) {
+        const bool digit = i % 2 == 0;
+        const Clock::time_point sent = game.Send(digit ? "7" : "\r");
+        const auto shown = game.WaitFor(
+            [digit](const VtScreen& s) { return s.GlyphAt(19, 46) == (digit ? U'7' : U' '); },
+            seconds(2));
+        if (!shown) {
+            failure = "no echo of key " + std::to_string(i + 1);
+            return times;
+        }
+        times.push_back(*shown - sent);
+        game.ReadFor(milliseconds(3));
+    }
+    return times;
+}
+
+// ---- The session
+
+int Run(const Options& options) {
+    int failures = 0;
+    auto fail = [&failures](const std::string& name, const std::string& why) {
+        Print({name, "n/a", why, "", Verdict::failed});
+        ++failures;
+    };
+
+    const PollingCost polling = MeasurePollingLoop(options.idle);
+    Note("polling loop: " + Fixed(Ms(polling.cpu), 1) + " ms of processor time in " +
+         Fixed(S(polling.wall), 2) + " s");
+    const Clock::duration bareStart = BareStart();
+
+    PtySession game({options.game}, GameEnvironment());
+
+    // 5. Start-up: the title screen is complete when the strength prompt stands on row 19.
+    Startup startup;
+    if (const auto prompt = game.WaitFor(ShowsStrengthPrompt, seconds(10))) {
+        startup.toPrompt = *prompt - game.Started();
+    } else {
+        fail("startup", "no strength prompt within 10 s");
+        return 1;
+    }
+    for (int i = 0; i < 150 && !startup.audioThreadSeen; ++i) {
+        startup.audioThreadSeen = HasAudioThread(game.Pid());
+        game.ReadFor(milliseconds(20));
+    }
+    game.ReadFor(milliseconds(200));
+    startup.residentKiB = ResidentKiB(game.Pid());
+
+    const double startMs = Ms(startup.toPrompt);
+    Print({"startup", Fixed(startMs, 1) + " ms to the strength prompt",
+           "ratio to limit 100 ms " + Fixed(startMs / 100.0, 3) + " (bare start " +
+               Fixed(Ms(bareStart), 1) + " ms)",
+           "limit 100 ms", startMs < 100.0 ? Verdict::ok : Verdict::miss});
+    if (startup.residentKiB) {
+        const double mib = static_cast<double>(*startup.residentKiB) / 1024.0;
+        Print({"resident-memory",
+               Fixed(mib, 1) + " MiB VmRSS" + (startup.audioThreadSeen ? ", audio open" : ""),
+               "ratio to limit 64 MiB " + Fixed(mib / 64.0, 3), "limit 64 MiB",
+               mib < 64.0 ? Verdict::ok : Verdict::miss});
+    }
+    if (!startup.audioThreadSeen) {
+        Note("resident-memory: no audio thread appeared within 3 s");
+    }
+
+    // 1a. Idle at the strength prompt.
+    const IdleCost idlePrompt = MeasureIdle(game, options.idle);
+    PrintIdle("idle-cpu-prompt", idlePrompt, polling);
+
+    // 3. Response to keys.
+    std::string responseFailure;
+    const auto response = MeasureResponse(game, options.responseKeys, responseFailure);
+    if (!responseFailure.empty()) {
+        fail("response", responseFailure);
+    } else {
+        const double median = Ms(Median(response));
+        const double worst = Ms(*std::max_element(response.begin(), response.end()));
+        Print({"response", "median " + Fixed(median, 3) + " ms, worst " + Fixed(worst, 3) + " ms",
+               "ratio to limit 2 ms " + Fixed(median / 2.0, 3) + " (" +
+                   std::to_string(response.size()) + " keys)",
+               "target median <2 ms", median < 2.0 ? Verdict::ok : Verdict::miss});
+    }
+    game.ReadFor(milliseconds(100));
+
+    // Strength 1, the player moves first and plays to win, until a win has been played and
+    // enough computer answers have been timed.
+    OutputCounters counterStart = game.Counters();
+    game.Send("1\r");
+    std::vector<Clock::duration> markToAnswer;
+    std::optional<GameRecord> won;
+    for (int round = 0; round < 12; ++round) {
+        if (!game.WaitFor(ShowsStarterPrompt, seconds(3))) {
+            fail("games", "no who-starts prompt");
+            return 1;
+        }
+        GameRecord record = PlayGame(game, Tactics::win, true, counterStart);
+        if (record.outcome == Outcome::failed) {
+            fail("games", record.failure);
+            return 1;
+        }
+        markToAnswer.insert(markToAnswer.end(), record.markToAnswer.begin(),
+                            record.markToAnswer.end());
+        if (record.outcome == Outcome::playerWin && !won) {
+            won = record;
+        }
+        if (won && markToAnswer.size() >= 12) {
+            break;
+        }
+        game.ReadFor(milliseconds(100));
+        counterStart = game.Counters();
+        game.Send(" ");
+    }
+
+    // 1b. Idle between games, the winning line blinking on the board.
+    const IdleCost idleBetween = MeasureIdle(game, options.idle);
+    PrintIdle("idle-cpu-between", idleBetween, polling);
+
+    // 2. Tone pacing.
+    // The sweep: "■YOU" at column 3 is written before the first tone is queued, when the
+    // speaker is silent, so the first of the 64 tones starts with it. PlayTone returns when
+    // the tone before has less than two player periods left; the write at column 41 follows
+    // the 63rd call, which returns when the 62nd tone has two periods left: 62 x 16 - 2 = 990
+    // periods after the first write. The whole sweep, 64 x 16 periods, is in the same ratio.
+    if (won && won->sweep) {
+        const double exact = 990.0 * playerPeriodS;
+        const double measured = S(*won->sweep);
+        const double sweep = measured * 1024.0 / 990.0;
+        Print({"tone-sweep-64", Fixed(sweep * 1000.0, 2) + " ms for the 64 tones",
+               "ratio to 64x16x2048/1193180 s " + Fixed(sweep / (1024.0 * playerPeriodS), 5),
+               "target within 0.5%", Within(measured, exact, 0.005)});
+        Note("tone-sweep-64: first banner write to last " + Fixed(measured * 1000.0, 3) +
+             " ms, exactly 990 player periods = " + Fixed(exact * 1000.0, 3) + " ms");
+    } else {
+        fail("tone-sweep-64", "no game won by the player");
+    }
+    // The first computer tone: PlayTone(523, 0.1) queues 3 periods (5.15 ms) right after the
+    // player's `x` is shown; PlayTone(196, 0.5) returns when less than two periods of it are
+    // left, and the `o` follows. So the `o` comes 3 - 2 = 1 period (1.7164 ms) after the `x`;
+    // the tone length is that interval plus two periods.
+    if (!markToAnswer.empty()) {
+        const double exact = playerPeriodS;
+        const double measured = S(Median(markToAnswer));
+        const double tone = measured + 2.0 * playerPeriodS;
+        Print({"tone-523Hz",
+               Fixed(tone * 1000.0, 3) + " ms (x to o " + Fixed(measured * 1000.0, 3) + " ms)",
+               "ratio to 3x2048/1193180 s " + Fixed(tone / (3.0 * playerPeriodS), 4),
+               "target within 0.5%", Within(tone, 3.0 * playerPeriodS, 0.005)});
+        Note("tone-523Hz: median of " + std::to_string(markToAnswer.size()) +
+             " moves; x to o exactly " + Fixed(exact * 1000.0, 4) + " ms; ratio of the interval " +
+             Fixed(measured / exact, 4));
+    } else {
+        fail("tone-523Hz", "no computer answer timed");
+    }
+
+    // 4. Output of the game that the player won.
+    if (won) {
+        const OutputCounters& out = won->output;
+        const double ratio = static_cast<double>(out.fullRepaintBytes) /
+                             static_cast<double>(std::max<std::size_t>(out.bytes, 1));
+        Print({"output", std::to_string(out.bytes) + " bytes for one game",
+               "full repaints " + std::to_string(out.fullRepaintBytes) + " bytes, ratio " +
+                   Fixed(ratio, 1),
+               "target >=20x fewer", ratio >= 20.0 ? Verdict::ok : Verdict::miss});
+        Note("output: " + std::to_string(out.updates) +
+             " updates seen (chunks that changed a cell; a lower bound of the screen-changing "
+             "operations)");
+    }
+
+    // The computer's second tone needs a game that the computer wins: strength 2, the computer
+    // moves first and the player never blocks it. Its winning `o` is drawn one period into the
+    // first tone; "■I" follows at once, and "WIN■" at column 72 after PlayTone(42, 0.5) has
+    // waited for the 196 Hz tone to have less than two periods left: 3 + 16 - 2 - 1 = 16
+    // periods after the `o`, exactly the 27.46 ms of that tone.
+    game.ReadFor(milliseconds(100));
+    game.Send("c");
+    std::optional<Clock::duration> secondTone;
+    if (game.WaitFor(ShowsStrengthPrompt, seconds(3))) {
+        game.ReadFor(milliseconds(50));
+        counterStart = game.Counters();
+        game.Send("2\r");
+        for (int round = 0; round < 15 && !secondTone; ++round) {
+            if (!game.WaitFor(ShowsStarterPrompt, seconds(3))) {
+                break;
+            }
+            GameRecord record = PlayGame(game, Tactics::lose, false, counterStart);
+            if (record.outcome == Outcome::failed) {
+                Note("computer's game: " + record.failure);
+                break;
+            }
+            secondTone = record.answerToFirstWin;
+            game.ReadFor(milliseconds(100));
+            counterStart = game.Counters();
+            if (!secondTone) {
+                game.Send(" ");
+            }
+        }
+    }
+    if (secondTone) {
+        const double exact = 16.0 * playerPeriodS;
+        const double measured = S(*secondTone);
+        Print({"tone-196Hz", Fixed(measured * 1000.0, 3) + " ms (o to WIN)",
+               "ratio to 16x2048/1193180 s " + Fixed(measured / exact, 4), "target within 0.5%",
+               Within(measured, exact, 0.005)});
+    } else {
+        fail("tone-196Hz", "no game won by the computer");
+    }
+
+    game.Send("\x1b");
+    const auto status = game.WaitExit(seconds(5));
+    if (!status) {
+        Note("the game did not end within 5 s of Escape");
+        ++failures;
+    } else if (*status != 0) {
+        Note("the game ended with status " + std::to_string(*status));
+        ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace noughts::bench
+
+int main(int argc, char** argv) {
+    noughts::bench::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--quick") {
+            options.idle = std::chrono::milliseconds(2000);
+        } else if (!argument.empty() && argument[0] == '-') {
+            std::cerr << "usage: noughts_bench [--quick] [path of the noughts program]\n";
+            return 2;
+        } else {
+            options.game = argument;
+        }
+    }
+    try {
+        return noughts::bench::Run(options);
+    } catch (const std::exception& error) {
+        std::cerr << "noughts_bench: " << error.what() << "\n";
+        return 1;
+    }
+}
