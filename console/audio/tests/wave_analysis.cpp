@@ -1,0 +1,71 @@
+#include "console/audio/tests/wave_analysis.hpp"
+
+#include <cstdlib>
+
+namespace noughts::testing {
+
+WaveAnalysis::WaveAnalysis(std::span<const std::int16_t> samples, std::int16_t amplitude) {
+    const double peak = amplitude;
+    int fullLevel = 0;           // last full level seen: +1, -1, or 0 in silence
+    bool partialBefore = false;  // the sample before was between the levels
+    double partialValue = 0;
+    int silentRun = 2;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double k = static_cast<double>(i);
+        const int value = samples[i];
+        if (value == 0) {
+            ++silentRun;
+            if (silentRun >= 2) {
+                fullLevel = 0;
+            }
+        } else {
+            if (silentRun >= 2) {
+                runs_.push_back({k + 1.0 - std::abs(value) / peak, 0});
+            }
+            silentRun = 0;
+            runs_.back().endSample = k + std::abs(value) / peak;
+        }
+        if (std::abs(value) == amplitude) {
+            const int level = value > 0 ? 1 : -1;
+            if (fullLevel == -level) {
+                if (!partialBefore) {
+                    edges_.push_back(k);
+                } else {
+                    // The sample before holds the old level for a fraction f of its length.
+                    const double f = (1.0 - level * partialValue / peak) / 2.0;
+                    edges_.push_back(k - 1.0 + f);
+                }
+            }
+            fullLevel = level;
+            partialBefore = false;
+        } else {
+            partialBefore = true;
+            partialValue = value;
+        }
+    }
+}
+
+std::vector<double> WaveAnalysis::EdgesWithin(double fromSample, double toSample) const {
+    std::vector<double> within;
+    for (const double edge : edges_) {
+        if (edge > fromSample && edge < toSample) {
+            within.push_back(edge);
+        }
+    }
+    return within;
+}
+
+double WaveAnalysis::FrequencyHz(double fromSample, double toSample, int sampleRateHz) const {
+    std::vector<double> within = EdgesWithin(fromSample, toSample);
+    // Whole periods only: an even number of half periods.
+    if (within.size() % 2 == 0 && !within.empty()) {
+        within.pop_back();
+    }
+    if (within.size() < 3) {
+        return 0;
+    }
+    const double periods = static_cast<double>(within.size() - 1) / 2.0;
+    return periods * sampleRateHz / (within.back() - within.front());
+}
+
+}  // namespace noughts::testing
