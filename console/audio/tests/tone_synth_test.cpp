@@ -55,7 +55,7 @@ public:
         return static_cast<double>(anchor_.count()) +
                sample * static_cast<double>(pitFrequencyHz) / synth_.SampleRateHz();
     }
-    double Samples(double counts) const {
+    double SampleAt(double counts) const {
         return (counts - static_cast<double>(anchor_.count())) * synth_.SampleRateHz() /
                static_cast<double>(pitFrequencyHz);
     }
@@ -237,7 +237,7 @@ TEST(Synth, LateToneKeepsItsLengthAndTheNextFollowsWithoutAGap) {
     EXPECT_NEAR(run.startSample, 1000, 1e-3);
     EXPECT_NEAR(rec.Counts(run.endSample) - rec.Counts(run.startSample), 19 * 2048,
                 countsTolerance);
-    const double changeSample = run.startSample + rec.Samples(16 * 2048);
+    const double changeSample = run.startSample + rec.SampleAt(16 * 2048);
     EXPECT_NEAR(wave.FrequencyHz(run.startSample, changeSample, 48000), 523.1, 0.5);
 }
 
