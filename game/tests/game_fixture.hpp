@@ -1,0 +1,124 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <deque>
+#include <initializer_list>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/headless/headless_platform.hpp"
+#include "console/headless/screen_text.hpp"
+#include "game/game_context.hpp"
+#include "game/game_state.hpp"
+#include "game/prepare_run.hpp"
+#include "game/stage.hpp"
+#include "game/stage_loop.hpp"
+#include "player/square_draw.hpp"
+
+namespace noughts::test {
+
+// The computer's picks under the test's control: the queued squares first, then the lowest
+// square offered. Remembers every set it was offered.
+class ScriptedDraw final : public SquareDraw {
+public:
+    int Draw(const SquareSet& allowed) override {
+        offered.push_back(allowed);
+        if (!queued.empty()) {
+            const int square = queued.front();
+            queued.pop_front();
+            EXPECT_TRUE(allowed.test(static_cast<std::size_t>(square)))
+                << square << " is not in " << allowed;
+            return square;
+        }
+        for (int square = 1; square <= 9; ++square) {
+            if (allowed.test(static_cast<std::size_t>(square))) {
+                return square;
+            }
+        }
+        ADD_FAILURE() << "nothing to draw from";
+        return 1;
+    }
+
+    std::deque<int> queued{};
+    std::deque<SquareSet> offered{};
+};
+
+inline SquareSet Squares(std::initializer_list<int> squares) {
+    SquareSet set;
+    for (const int square : squares) {
+        set.set(static_cast<std::size_t>(square));
+    }
+    return set;
+}
+
+// How a run of the stages stopped.
+struct RunEnd {
+    bool scriptEnded = false;         // the game waited for a key that the script did not have
+    std::optional<int> exitStatus{};  // the program ended with this status
+};
+
+// The game on a headless console, with the tables filled as at start-up and the computer's
+// picks scripted.
+class GameTest : public testing::Test {
+protected:
+    void SetUp() override { PrepareRun(state, console); }
+
+    // Runs the stages from `first` until the program ends or waits for a key beyond the
+    // script. The game state keeps what the stages did, so a test can look and go on.
+    RunEnd Run(Stage first) {
+        RunEnd end;
+        try {
+            RunStages(context, first);
+        } catch (const HeadlessScriptEnded&) {
+            end.scriptEnded = true;
+        } catch (const HeadlessExit& exit) {
+            end.exitStatus = exit.status;
+        }
+        return end;
+    }
+
+    // Runs one stage routine; the script must last until it hands over.
+    Stage RunOne(Stage stage) { return RunStage(context, stage); }
+
+    // A screen with the game drawn and the move count at 0, as the who-starts prompt leaves it.
+    void ShowGameScreen() {
+        EXPECT_EQ(RunOne(Stage::StartGame), Stage::AskStarter);
+        state.moveCount = 0;
+    }
+
+    // What the player saw last.
+    const ScreenModel& Shown() const { return platform.Screen(); }
+    std::string Row(int row, int column = 1, int length = ScreenModel::columns) const {
+        return RowText(Shown(), row, column, length);
+    }
+    Attribute Colours(int row, int column) const { return AttributeAt(Shown(), row, column); }
+    std::size_t Beeps() const { return platform.Alerts().size(); }
+
+    HeadlessPlatform platform;
+    Console console{platform};
+    GameState state{};
+    ScriptedDraw draw;
+    GameContext context{console, state, draw};
+};
+
+inline Attribute Colour(int foreground, int background, bool blink = false) {
+    return Attribute{static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background),
+                     blink};
+}
+
+}  // namespace noughts::test
+
+namespace noughts {
+
+// Lets failed checks of colours say which colours they saw.
+inline std::ostream& operator<<(std::ostream& out, const Attribute& attribute) {
+    return out << static_cast<int>(attribute.foreground) << " on "
+               << static_cast<int>(attribute.background) << (attribute.blink ? " blinking" : "");
+}
+
+}  // namespace noughts

@@ -1,0 +1,142 @@
+#include <string>
+
+#include "game/game_screen.hpp"
+#include "game/tests/game_fixture.hpp"
+#include "game/texts.hpp"
+
+namespace noughts::test {
+namespace {
+
+using GameScreenTest = GameTest;
+
+const std::string boxTop = "\xDA" + std::string(20, '\xC4') + "\xBF";
+const std::string boxBottom = "\xC0" + std::string(20, '\xC4') + "\xD9";
+
+TEST_F(GameScreenTest, DrawsGridLabelsAndScoreBoxes) {
+    console.SetUpScreen();
+    console.SetColour(10, 6, 6);
+    EXPECT_EQ(RunOne(Stage::StartGame), Stage::AskStarter);
+
+    EXPECT_EQ(Row(1, 1, 22), boxTop);
+    EXPECT_EQ(Row(2, 1, 22), "\xB3 Your points:  0    \xB3");
+    EXPECT_EQ(Row(3, 1, 22), boxBottom);
+    EXPECT_EQ(Row(1, 58, 23), boxTop + " ");
+    EXPECT_EQ(Row(2, 58, 23), "\xB3 My points  :  0    \xB3 ");
+    EXPECT_EQ(Row(3, 58, 23), boxBottom + " ");
+    EXPECT_EQ(Colours(2, 16), Colour(15, 6));
+    EXPECT_EQ(Colours(3, 79), Colour(15, 6));
+
+    EXPECT_EQ(Row(6, 34, 13), "  1 \xB3 2 \xB3 3  ");
+    EXPECT_EQ(Row(7, 34, 13), " \xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC5\xC4\xC4\xC4 ");
+    EXPECT_EQ(Row(8, 34, 13), "  4 \xB3 5 \xB3 6  ");
+    EXPECT_EQ(Row(9, 34, 13), " \xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC5\xC4\xC4\xC4 ");
+    EXPECT_EQ(Row(10, 34, 13), "  7 \xB3 8 \xB3 9  ");
+    EXPECT_EQ(Colours(8, 40), Colour(10, 6));
+    EXPECT_EQ(Colours(7, 35), Colour(10, 6));
+    for (int row : {4, 5, 11, 12}) {
+        EXPECT_EQ(TrimmedRowText(Shown(), row), "") << "row " << row;
+    }
+    // DrawScoreboard leaves 10 on 6 for what follows.
+    EXPECT_EQ(Shown().Foreground(), 10);
+    EXPECT_EQ(Shown().Background(), 6);
+}
+
+TEST_F(GameScreenTest, ScoreboardWipesTheDigitsOfALongerScore) {
+    state.playerPoints = 1.5f;
+    state.computerPoints = 10.5f;
+    DrawScoreboard(state, console);
+    EXPECT_EQ(Row(2, 1, 22), "\xB3 Your points:  1.5  \xB3");
+    EXPECT_EQ(Row(2, 58, 22), "\xB3 My points  :  10.5 \xB3");
+
+    state.playerPoints = 2.0f;
+    state.computerPoints = 0.5f;
+    DrawScoreboard(state, console);
+    EXPECT_EQ(Row(2, 1, 22), "\xB3 Your points:  2    \xB3");
+    EXPECT_EQ(Row(2, 58, 22), "\xB3 My points  :  .5   \xB3");
+    EXPECT_EQ(Shown().CursorRow(), 4);
+    EXPECT_EQ(Shown().CursorColumn(), 1);
+}
+
+struct StarterCase {
+    const char* typed;  // lines typed at the prompt, the last one accepted
+    Stage next;
+    int blanks;  // cells from row 18, column 33 blanked after the first answer
+    std::size_t beeps;
+};
+
+class StarterTest : public GameTest, public testing::WithParamInterface<StarterCase> {};
+
+TEST_P(StarterTest, RefusesUntilOneOrTwo) {
+    const StarterCase& c = GetParam();
+    ShowGameScreen();
+    state.moveCount = 5;
+    platform.Type(c.typed);
+
+    EXPECT_EQ(RunOne(Stage::AskStarter), c.next);
+
+    EXPECT_EQ(state.moveCount, 0);
+    EXPECT_EQ(Beeps(), c.beeps);
+    EXPECT_EQ(Row(18, 1, 32), std::string(texts::starterPrompt) + "? ");
+    // The accepted answer stands there; the cells of the refused one beyond it are blank.
+    EXPECT_EQ(Row(18, 34, c.blanks), std::string(static_cast<std::size_t>(c.blanks), ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, StarterTest,
+                         testing::Values(StarterCase{"1\r", Stage::PlayerTurn, 0, 0},
+                                         StarterCase{"2\r", Stage::ComputerTurn, 0, 0},
+                                         StarterCase{" 1 \r", Stage::PlayerTurn, 0, 0},
+                                         StarterCase{"5\r2\r", Stage::ComputerTurn, 0, 0},
+                                         StarterCase{"12\r1\r", Stage::PlayerTurn, 1, 1},
+                                         StarterCase{"\r1\r", Stage::PlayerTurn, 0, 1},
+                                         StarterCase{"   \r1\r", Stage::PlayerTurn, 0, 1},
+                                         StarterCase{"x\r2\r", Stage::ComputerTurn, 0, 1}));
+
+TEST_F(GameScreenTest, StarterRefusalsAreBlankedWithOrWithoutABeep) {
+    const struct {
+        const char* answer;
+        int blanks;
+        std::size_t beeps;
+    } cases[] = {{"5", 1, 0}, {"12", 2, 1}, {"x", 1, 1}, {"", 0, 1}};
+    for (const auto& c : cases) {
+        HeadlessPlatform fresh;
+        Console freshConsole{fresh};
+        GameState freshState{};
+        PrepareRun(freshState, freshConsole);
+        GameContext freshContext{freshConsole, freshState, draw};
+        fresh.Type(c.answer);
+        fresh.Type("\r");
+        EXPECT_THROW(AskStarter(freshContext), HeadlessScriptEnded);
+        EXPECT_EQ(RowText(fresh.Screen(), 18, 33, c.blanks + 1),
+                  std::string(static_cast<std::size_t>(c.blanks + 1), ' '))
+            << '"' << c.answer << '"';
+        EXPECT_EQ(fresh.Alerts().size(), c.beeps) << '"' << c.answer << '"';
+        EXPECT_EQ(fresh.Screen().CursorRow(), 18);
+        EXPECT_EQ(fresh.Screen().CursorColumn(), 33);
+    }
+}
+
+TEST_F(GameScreenTest, AnswerWithACommaIsRedoneByTheFieldEntry) {
+    ShowGameScreen();
+    platform.Type("1,2\r1\r");
+
+    EXPECT_EQ(RunOne(Stage::AskStarter), Stage::PlayerTurn);
+
+    EXPECT_EQ(TrimmedRowText(Shown(), 18), std::string(texts::starterPrompt) + "? 1,2");
+    EXPECT_EQ(TrimmedRowText(Shown(), 20), "Redo from start");
+    EXPECT_EQ(TrimmedRowText(Shown(), 21), std::string(texts::starterPrompt) + "? 1");
+    EXPECT_EQ(Beeps(), 0u);
+}
+
+TEST_F(GameScreenTest, ZeroEndsTheProgramWithStatusZero) {
+    ShowGameScreen();
+    platform.Type("0\r");
+
+    const RunEnd end = Run(Stage::AskStarter);
+
+    ASSERT_TRUE(end.exitStatus.has_value());
+    EXPECT_EQ(*end.exitStatus, 0);
+    EXPECT_EQ(TrimmedRowText(Shown(), 19), "");  // no further prompt
+}
+
+}  // namespace
+}  // namespace noughts::test
