@@ -32,19 +32,19 @@ void HeadlessPlatform::Schedule(PitDuration when, Key key) {
 }
 
 void HeadlessPlatform::CollectKeys(KeyQueue& keys) {
-    if (!KeyDue() && keys.Empty()) {
-        if (++emptyPolls_ >= emptyPollLimit) {
-            emptyPolls_ = 0;
-            if (script_.empty()) {
-                throw HeadlessScriptEnded();
-            }
-            now_ = std::max(now_, script_.front().when);
-        }
-    }
-    if (KeyDue()) {
+    if (!KeyDue() && keys.Empty() && ++emptyPolls_ >= emptyPollLimit) {
         emptyPolls_ = 0;
+        if (script_.empty()) {
+            throw HeadlessScriptEnded();
+        }
+        now_ = std::max(now_, script_.front().when);
     }
+    CollectDue(keys);
+}
+
+void HeadlessPlatform::CollectDue(KeyQueue& keys) {
     while (KeyDue()) {
+        emptyPolls_ = 0;
         keys.Push(script_.front().key);
         script_.pop_front();
     }
@@ -55,7 +55,8 @@ void HeadlessPlatform::Wait(KeyQueue& keys, std::optional<PitDuration> deadline,
     if (deadline) {
         timedWaits_.push_back(TimedWait{now_, *deadline});
     }
-    CollectKeys(keys);
+    emptyPolls_ = 0;
+    CollectDue(keys);
     if (untilKey && !keys.Empty()) {
         return;
     }
@@ -68,7 +69,7 @@ void HeadlessPlatform::Wait(KeyQueue& keys, std::optional<PitDuration> deadline,
     } else {
         throw HeadlessScriptEnded();
     }
-    CollectKeys(keys);
+    CollectDue(keys);
 }
 
 void HeadlessPlatform::DiscardPendingKeys() {

@@ -79,11 +79,13 @@ private:
         Key key{};
     };
     // A program that polls in a loop without ever waiting would spin for ever on a script
-    // whose keys lie in the future or have run out; after this many empty polls in a row the
-    // clock jumps to the next key, or the script ends.
+    // whose keys lie in the future or have run out; after this many empty polls with no wait
+    // between them the clock jumps to the next key, or the script ends.
     static constexpr int emptyPollLimit = 100000;
 
     void Schedule(PitDuration when, Key key);
+    // Moves the keys whose time has come into `keys`.
+    void CollectDue(KeyQueue& keys);
     bool KeyDue() const { return !script_.empty() && script_.front().when <= now_; }
 
     PitDuration now_{0};
