@@ -87,6 +87,8 @@ protected:
 
     // A screen with the game drawn and the move count at 0, as the who-starts prompt leaves it.
     void ShowGameScreen() {
+        console.SetUpScreen();
+        console.SetColour(10, 6, 6);
         EXPECT_EQ(RunOne(Stage::StartGame), Stage::AskStarter);
         state.moveCount = 0;
     }
