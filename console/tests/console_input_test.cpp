@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "console/line_entry.hpp"
 #include "console/tests/console_fixture.hpp"
 
 namespace noughts {
@@ -221,6 +225,63 @@ TEST_F(BreakSequence, BreakInReadField) {
         EXPECT_EQ(exit.status, 0);
     }
     EXPECT_EQ(TrimmedRowText(Shown(), 18), "n? 1*Break*");
+}
+
+}  // namespace
+}  // namespace noughts
+
+namespace noughts {
+namespace {
+
+// Random editing near the bottom of the screen, so that entries wrap and scroll: whatever the
+// keys, the cells from the start cell on show the entry, and the cells that it covered once and
+// no longer does are blank.
+TEST(LineInputRandom, ScreenAlwaysShowsTheEntry) {
+    const std::vector<Key> keys = {Key::Character('a'),
+                                   Key::Character('b'),
+                                   Key::Character('c'),
+                                   Key::Character(keycode::backspace),
+                                   Key::Character(keycode::escape),
+                                   Key::Extended(scancode::left),
+                                   Key::Extended(scancode::right),
+                                   Key::Extended(scancode::home),
+                                   Key::Extended(scancode::end),
+                                   Key::Extended(scancode::del),
+                                   Key::Extended(scancode::insert)};
+    std::mt19937 random(12345);
+    for (int run = 0; run < 200; ++run) {
+        HeadlessPlatform platform;
+        Console console{platform};
+        console.SetUpScreen();
+        const int row = std::uniform_int_distribution<int>(18, 24)(random);
+        const int column = std::uniform_int_distribution<int>(1, 80)(random);
+        console.MoveCursor(row, column);
+        LineEntry model;
+        std::size_t longest = 0;
+        const int count = std::uniform_int_distribution<int>(0, 600)(random);
+        for (int i = 0; i < count; ++i) {
+            // Mostly characters, so that some entries reach the limit.
+            const std::size_t pick = std::uniform_int_distribution<std::size_t>(0, 99)(random);
+            const Key key = pick < keys.size() ? keys[pick] : Key::Character('z');
+            platform.Press(key);
+            model.Feed(key);
+            longest = std::max(longest, model.Contents().size());
+        }
+        platform.Type("\r");
+        const Text entry = console.ReadLine("");
+        ASSERT_EQ(entry, model.Contents());
+        const ScreenModel& shown = platform.Screen();
+        const int start = (row - 1) * ScreenModel::columns + (column - 1) -
+                          static_cast<int>(shown.ScrollCount()) * ScreenModel::columns;
+        for (std::size_t i = 0; i < longest; ++i) {
+            const int cell = start + static_cast<int>(i);
+            const char expected = i < entry.size() ? entry[i] : ' ';
+            ASSERT_EQ(
+                shown.At(cell / ScreenModel::columns + 1, cell % ScreenModel::columns + 1).code,
+                static_cast<std::uint8_t>(expected))
+                << "run " << run << ", character " << i;
+        }
+    }
 }
 
 }  // namespace
