@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
@@ -28,6 +29,9 @@ class ScriptedDraw final : public SquareDraw {
 public:
     int Draw(const SquareSet& allowed) override {
         offered.push_back(allowed);
+        if (onDraw) {
+            onDraw();
+        }
         if (!queued.empty()) {
             const int square = queued.front();
             queued.pop_front();
@@ -46,6 +50,7 @@ public:
 
     std::deque<int> queued{};
     std::deque<SquareSet> offered{};
+    std::function<void()> onDraw{};  // called at every draw
 };
 
 inline SquareSet Squares(std::initializer_list<int> squares) {

@@ -37,8 +37,8 @@ TEST_F(GameScreenTest, DrawsGridLabelsAndScoreBoxes) {
         EXPECT_EQ(TrimmedRowText(Shown(), row), "") << "row " << row;
     }
     // DrawScoreboard leaves 10 on 6 for what follows.
-    EXPECT_EQ(Shown().Foreground(), 10);
-    EXPECT_EQ(Shown().Background(), 6);
+    EXPECT_EQ(console.Screen().Foreground(), 10);
+    EXPECT_EQ(console.Screen().Background(), 6);
 }
 
 TEST_F(GameScreenTest, ScoreboardWipesTheDigitsOfALongerScore) {
