@@ -23,6 +23,11 @@ public:
     // end of the entry this is right after its last character, a pending wrap after column 80.
     void PlaceCursor(std::size_t position, std::size_t length);
 
+    // The cell of the entry's first character, as it stands after the scrolls so far; the
+    // column is 81 while the entry starts after a prompt that ended in column 80.
+    int StartRow() const { return startRow_; }
+    int StartColumn() const { return startColumn_; }
+
 private:
     ScreenModel& screen_;
     int startRow_ = 1;
