@@ -3,6 +3,7 @@
 #include "game/entry_check.hpp"
 #include "game/tests/game_fixture.hpp"
 #include "game/texts.hpp"
+#include "game/title.hpp"
 
 namespace noughts::test {
 namespace {
@@ -96,6 +97,16 @@ INSTANTIATE_TEST_SUITE_P(Answers, StrengthRefusalTest,
                          testing::Values(Refusal{"12", 2, 1}, Refusal{"7", 1, 0},
                                          Refusal{"0", 1, 0}, Refusal{"", 0, 1}, Refusal{" 2", 2, 1},
                                          Refusal{"2 ", 2, 1}, Refusal{"a", 1, 1}));
+
+TEST_F(TitleTest, DrawTitleLeavesTheCursorAtRowSeventeenInColourTen) {
+    console.SetUpScreen();
+    console.SetColour(10, 6, 6);
+    console.ClearScreen();
+    DrawTitle(console);
+    EXPECT_EQ(console.Screen().CursorRow(), 17);
+    EXPECT_EQ(console.Screen().CursorColumn(), 1);
+    EXPECT_EQ(console.Screen().Foreground(), 10);
+}
 
 TEST_F(TitleTest, AValidStrengthLeadsToTheGameScreen) {
     platform.Type("12\r7\r3\r");
