@@ -15,5 +15,8 @@ int main() {
         // included, so the message lands on the user's screen.
         std::fprintf(stderr, "noughts: %s\n", error.what());
         return 1;
+    } catch (...) {
+        std::fprintf(stderr, "noughts: unknown error\n");
+        return 1;
     }
 }

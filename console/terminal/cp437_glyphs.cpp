@@ -5,7 +5,8 @@
 
 namespace noughts {
 
-// Sixteen codes to a row, so that code = 16 * row + column.
+// Eight codes to a line, two lines to a row of the PC's character table.
+// clang-format off
 alignas(64) const std::array<char32_t, 256> cp437ToUnicode = {
     // 0x00: the pictures of the control codes
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -45,6 +46,7 @@ alignas(64) const std::array<char32_t, 256> cp437ToUnicode = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint) {
     if (codePoint >= 0x20 && codePoint < 0x7F) {
@@ -63,45 +65,85 @@ namespace {
 // The VT100 line-drawing letter closest to a glyph; single and double lines look alike there.
 char LineDrawingLetter(char32_t codePoint) {
     switch (codePoint) {
-        case 0x2502: case 0x2551:
+        case 0x2502:
+        case 0x2551:
             return 'x';
-        case 0x2500: case 0x2550:
+        case 0x2500:
+        case 0x2550:
             return 'q';
-        case 0x253C: case 0x256C: case 0x256A: case 0x256B:
+        case 0x253C:
+        case 0x256C:
+        case 0x256A:
+        case 0x256B:
             return 'n';
-        case 0x250C: case 0x2554: case 0x2552: case 0x2553:
+        case 0x250C:
+        case 0x2554:
+        case 0x2552:
+        case 0x2553:
             return 'l';
-        case 0x2510: case 0x2557: case 0x2555: case 0x2556:
+        case 0x2510:
+        case 0x2557:
+        case 0x2555:
+        case 0x2556:
             return 'k';
-        case 0x2514: case 0x255A: case 0x2558: case 0x2559:
+        case 0x2514:
+        case 0x255A:
+        case 0x2558:
+        case 0x2559:
             return 'm';
-        case 0x2518: case 0x255D: case 0x255B: case 0x255C:
+        case 0x2518:
+        case 0x255D:
+        case 0x255B:
+        case 0x255C:
             return 'j';
-        case 0x251C: case 0x2560: case 0x255E: case 0x255F:
+        case 0x251C:
+        case 0x2560:
+        case 0x255E:
+        case 0x255F:
             return 't';
-        case 0x2524: case 0x2563: case 0x2561: case 0x2562:
+        case 0x2524:
+        case 0x2563:
+        case 0x2561:
+        case 0x2562:
             return 'u';
-        case 0x2534: case 0x2569: case 0x2567: case 0x2568:
+        case 0x2534:
+        case 0x2569:
+        case 0x2567:
+        case 0x2568:
             return 'v';
-        case 0x252C: case 0x2566: case 0x2564: case 0x2565:
+        case 0x252C:
+        case 0x2566:
+        case 0x2564:
+        case 0x2565:
             return 'w';
         case 0x2591:
             return 'h';
         case 0x2592:
             return 'a';
-        case 0x2593: case 0x2588: case 0x2584: case 0x258C: case 0x2590: case 0x2580:
+        case 0x2593:
+        case 0x2588:
+        case 0x2584:
+        case 0x258C:
+        case 0x2590:
+        case 0x2580:
             return '0';
         case 0x2666:
             return '`';
-        case 0x2022: case 0x2219: case 0x00B7:
+        case 0x2022:
+        case 0x2219:
+        case 0x00B7:
             return '~';
-        case 0x2191: case 0x25B2:
+        case 0x2191:
+        case 0x25B2:
             return '-';
-        case 0x2193: case 0x25BC:
+        case 0x2193:
+        case 0x25BC:
             return '.';
-        case 0x2192: case 0x25BA:
+        case 0x2192:
+        case 0x25BA:
             return '+';
-        case 0x2190: case 0x25C4:
+        case 0x2190:
+        case 0x25C4:
             return ',';
         case 0x00B1:
             return 'g';

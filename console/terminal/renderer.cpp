@@ -14,6 +14,7 @@ namespace {
 
 constexpr int minimumRows = 24;
 constexpr std::string_view notice = "Please make the terminal at least 80 x 24";
+constexpr std::string_view shortNotice = "At least 80 x 24";
 
 ColourDepth DetectDepth() {
     if (!has_colors()) {
@@ -44,8 +45,7 @@ Cell ShownCell(const Cell& cell, bool blinkVisible) {
 
 Renderer::Renderer(bool utf8) : utf8_(utf8), depth_(DetectDepth()) {
     for (std::size_t code = 0; code < unicodeUsable_.size(); ++code) {
-        unicodeUsable_[code] =
-            utf8_ && wcwidth(static_cast<wchar_t>(cp437ToUnicode[code])) == 1;
+        unicodeUsable_[code] = utf8_ && wcwidth(static_cast<wchar_t>(cp437ToUnicode[code])) == 1;
     }
 }
 
@@ -73,7 +73,8 @@ short Renderer::PairFor(int foreground, int background) {
     if (depth_ == ColourDepth::none) {
         return 0;
     }
-    short& pair = pairs_[static_cast<std::size_t>(foreground)][static_cast<std::size_t>(background)];
+    short& pair =
+        pairs_[static_cast<std::size_t>(foreground)][static_cast<std::size_t>(background)];
     if (pair == 0 && nextPair_ < COLOR_PAIRS && nextPair_ <= 0x7FFF) {
         const TerminalColour fg = MapPcColour(foreground, depth_);
         const TerminalColour bg = MapPcColour(background, depth_);
@@ -111,8 +112,8 @@ void Renderer::DrawCell(int y, int x, const Cell& cell) {
 }
 
 void Renderer::DrawSurround(const Layout& layout, int border) {
-    const Cell blank{32, Attribute{static_cast<std::uint8_t>(border),
-                                   static_cast<std::uint8_t>(border), false}};
+    const Cell blank{
+        32, Attribute{static_cast<std::uint8_t>(border), static_cast<std::uint8_t>(border), false}};
     for (int y = 0; y < layout.terminalRows; ++y) {
         const bool screenRow = y >= layout.top && y < layout.top + layout.shownRows;
         for (int x = 0; x < layout.terminalColumns; ++x) {
@@ -127,10 +128,12 @@ void Renderer::DrawSurround(const Layout& layout, int border) {
 void Renderer::DrawNotice(const Layout& layout) {
     erase();
     attr_set(A_NORMAL, 0, nullptr);
-    const int width = std::min<int>(static_cast<int>(notice.size()), layout.terminalColumns);
+    const std::string_view text =
+        static_cast<int>(notice.size()) <= layout.terminalColumns ? notice : shortNotice;
+    const int width = std::min<int>(static_cast<int>(text.size()), layout.terminalColumns);
     const int y = layout.terminalRows / 2;
     const int x = (layout.terminalColumns - width) / 2;
-    mvaddnstr(y, x, notice.data(), width);
+    mvaddnstr(y, x, text.data(), width);
     curs_set(0);
     cursorShown_ = 0;
 }
@@ -171,8 +174,8 @@ void Renderer::Draw(const ScreenModel& screen, bool blinkVisible) {
     for (int row = 1; row <= layout.shownRows; ++row) {
         for (int column = 1; column <= ScreenModel::columns; ++column) {
             const Cell cell = ShownCell(screen.At(row, column), blinkVisible);
-            Cell& shown = shown_[static_cast<std::size_t>((row - 1) * ScreenModel::columns +
-                                                          column - 1)];
+            Cell& shown =
+                shown_[static_cast<std::size_t>((row - 1) * ScreenModel::columns + column - 1)];
             if (!drawn_ || cell != shown) {
                 DrawCell(layout.top + row - 1, layout.left + column - 1, cell);
                 shown = cell;

@@ -107,7 +107,9 @@ void Uninstall() {
     installed = false;
 }
 
-int WakeFd() { return wakePipe[0]; }
+int WakeFd() {
+    return wakePipe[0];
+}
 
 void DrainWake() {
     char buffer[64];
@@ -115,7 +117,9 @@ void DrainWake() {
     }
 }
 
-int PendingTermination() { return pendingTermination; }
+int PendingTermination() {
+    return pendingTermination;
+}
 
 bool TakeResize() {
     if (pendingResize == 0) {
@@ -131,6 +135,8 @@ void ArmCrashRestore(const CrashRestore& restore) {
     crashArmed.store(true);
 }
 
-void DisarmCrashRestore() { crashArmed.store(false); }
+void DisarmCrashRestore() {
+    crashArmed.store(false);
+}
 
 }  // namespace noughts::signal_relay

@@ -31,7 +31,9 @@ TerminalPlatform::TerminalPlatform()
     speaker_ = OpenSpeaker(epoch_);
 }
 
-TerminalPlatform::~TerminalPlatform() { Restore(); }
+TerminalPlatform::~TerminalPlatform() {
+    Restore();
+}
 
 void TerminalPlatform::Restore() {
     if (speaker_) {
@@ -116,8 +118,7 @@ void TerminalPlatform::CollectKeys(KeyQueue& keys) {
     RefreshBlink();
 }
 
-void TerminalPlatform::Wait(KeyQueue& keys, std::optional<PitDuration> deadline,
-                            bool untilKey) {
+void TerminalPlatform::Wait(KeyQueue& keys, std::optional<PitDuration> deadline, bool untilKey) {
     assert(deadline || untilKey);
     const std::optional<SteadyTime> end =
         deadline ? std::optional{epoch_ + ToNanosecondsCeil(*deadline)} : std::nullopt;
@@ -198,9 +199,13 @@ void TerminalPlatform::Present(const ScreenModel& screen) {
     Redraw();
 }
 
-void TerminalPlatform::QueueTone(const Tone& tone) { speaker_->QueueTone(tone); }
+void TerminalPlatform::QueueTone(const Tone& tone) {
+    speaker_->QueueTone(tone);
+}
 
-void TerminalPlatform::StopTones() { speaker_->Stop(); }
+void TerminalPlatform::StopTones() {
+    speaker_->Stop();
+}
 
 void TerminalPlatform::Alert() {
     if (!speaker_->Alert()) {

@@ -64,13 +64,16 @@ TerminalSession::TerminalSession() {
     scrollok(stdscr, FALSE);
     if (has_colors()) {
         start_color();
+        use_default_colors();
     }
     fcntl(STDIN_FILENO, F_SETFL, savedInputFlags_ | O_NONBLOCK);
     RedirectStderr();
     PrepareCrashRestore();
 }
 
-TerminalSession::~TerminalSession() { Restore(); }
+TerminalSession::~TerminalSession() {
+    Restore();
+}
 
 void TerminalSession::RedirectStderr() {
     // Libraries behind the sound (SDL, ALSA) write diagnostics to standard error, which

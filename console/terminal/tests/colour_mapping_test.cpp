@@ -18,11 +18,10 @@ TEST(ColourMapping, DirectColourIsTheExactRgbOutsideThePaletteSlots) {
 }
 
 TEST(ColourMapping, Palette256UsesTheFixedEntriesOnly) {
-    const int expected[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+    const int expected[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                               240, 63, 83, 87, 203, 207, 227, 231};
     for (int colour = 0; colour < 16; ++colour) {
-        EXPECT_EQ(MapPcColour(colour, ColourDepth::indexed256).number, expected[colour])
-            << colour;
+        EXPECT_EQ(MapPcColour(colour, ColourDepth::indexed256).number, expected[colour]) << colour;
     }
 }
 
