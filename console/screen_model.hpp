@@ -71,12 +71,12 @@ private:
     int cursorRow_ = 1;
     int cursorColumn_ = 1;  // 81 = pending wrap
     bool cursorVisible_ = false;
-    int foreground_ = 7;     // 0..31 as last given
-    int background_ = 0;     // 0..15 as last given
-    int border_ = 0;         // 0..15
-    Attribute attribute_{};  // derived from foreground_ and background_
-    std::uint64_t revision_ = 0;
-    std::uint64_t scrollCount_ = 0;
+    int foreground_ = 7;             // 0..31 as last given
+    int background_ = 0;             // 0..15 as last given
+    int border_ = 0;                 // 0..15
+    Attribute attribute_{};          // derived from foreground_ and background_
+    std::uint64_t revision_ = 0;     // bumped by every change a renderer would show
+    std::uint64_t scrollCount_ = 0;  // scrolls of rows 1..24 so far
 
     Cell& CellAt(int row, int column);
     void BlankRow(int row);
