@@ -31,8 +31,15 @@ std::int32_t ToneTimeline::DivisorFor(int frequencyHz) {
 }
 
 Tone ToneTimeline::Schedule(PitDuration now, int frequencyHz, int units) {
-    const Tone tone{std::max(now, queuedUntil_), LengthFor(units), DivisorFor(frequencyHz)};
+    // The player picks up its next tone while less than two of its periods remain of the one
+    // before, so a tone asked for that soon after the end of the queued sound still follows
+    // it without a gap: the few microseconds by which a waiting program wakes late never
+    // shift the sound, and a sweep of tones keeps its exact length.
+    const bool followsQueuedSound = anyQueued_ && now <= queuedUntil_ + playerPeriod * 2;
+    const PitDuration start = followsQueuedSound ? queuedUntil_ : now;
+    const Tone tone{start, LengthFor(units), DivisorFor(frequencyHz)};
     queuedUntil_ = tone.End();
+    anyQueued_ = true;
     return tone;
 }
 

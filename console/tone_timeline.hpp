@@ -22,13 +22,18 @@ public:
     // When the last queued tone ends; at or before `now` the player is idle.
     PitDuration QueuedUntil() const { return queuedUntil_; }
     bool Idle(PitDuration now) const { return now >= queuedUntil_; }
-    // The next tone: back to back with the queued sound, or from `now` when the player is idle.
+    // The next tone: back to back with the queued sound (also when `now` is up to two player
+    // periods past its end), or from `now` when the player has been idle longer.
     Tone Schedule(PitDuration now, int frequencyHz, int units);
     // Forgets the queued sound (the player was stopped at `now`).
-    void Clear(PitDuration now) { queuedUntil_ = now; }
+    void Clear(PitDuration now) {
+        queuedUntil_ = now;
+        anyQueued_ = false;
+    }
 
 private:
     PitDuration queuedUntil_{0};
+    bool anyQueued_ = false;  // false until the first tone, and again after a stop
 };
 
 }  // namespace noughts

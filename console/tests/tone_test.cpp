@@ -77,6 +77,26 @@ TEST_F(ConsoleTones, SixtyFourTonesRunBackToBackWithoutDrift) {
     EXPECT_EQ(tones.back().End(), clockTick * 32);  // 64 half ticks, about 1.76 s
 }
 
+TEST_F(ConsoleTones, ToneAskedForJustAfterTheEndStillFollowsWithoutGap) {
+    // A real program wakes a little after the deadline of its wait; the sound must not move.
+    struct Case {
+        PitDuration lateBy;
+        bool backToBack;
+    };
+    for (const Case c :
+         {Case{PitDuration{1}, true}, Case{playerPeriod, true}, Case{playerPeriod * 2, true},
+          Case{playerPeriod * 2 + PitDuration{1}, false}}) {
+        HeadlessPlatform late;
+        Console lateConsole{late};
+        lateConsole.PlayTone(523, 0.5f);
+        const Tone first = late.Tones().back();
+        late.Advance(first.End() - late.Now() + c.lateBy);
+        lateConsole.PlayTone(196, 0.5f);
+        const Tone second = late.Tones().back();
+        EXPECT_EQ(second.start, c.backToBack ? first.End() : late.Now()) << c.lateBy.count();
+    }
+}
+
 TEST_F(ConsoleTones, ToneAfterSilenceStartsWhenCalled) {
     console.PlayTone(523, 0.1f);
     platform.Advance(clockTick);
