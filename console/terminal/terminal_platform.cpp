@@ -179,7 +179,6 @@ void TerminalPlatform::Redraw() {
         return;
     }
     drawnBlinkVisible_ = BlinkVisible(std::chrono::steady_clock::now());
-    drawnRevision_ = lastScreen_->Revision();
     renderer_.Draw(*lastScreen_, drawnBlinkVisible_);
 }
 

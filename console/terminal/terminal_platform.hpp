@@ -67,7 +67,6 @@ private:
     const ScreenModel* lastScreen_ = nullptr;
     bool textMode_ = false;
     bool drawnBlinkVisible_ = true;
-    std::uint64_t drawnRevision_ = 0;
 };
 
 }  // namespace noughts
