@@ -30,12 +30,8 @@ void DrawScoreBox(Console& console, int column, TextView label, float points) {
     console.WriteText(texts::boxBottom, true);
 }
 
-}  // namespace
-
-Stage StartGame(GameContext& context) {
-    Console& console = context.console;
-    const GameState& state = context.state;
-
+// The cleared game screen: grid, score boxes and cell labels.
+void DrawGameScreen(const GameState& state, Console& console) {
     console.ClearScreen();
     console.MoveCursor(gridRow, gridColumn);
     console.WriteText(texts::gridCellRow, true);
@@ -53,6 +49,12 @@ Stage StartGame(GameContext& context) {
             console.WriteNumber(static_cast<float>(state.labelBase[r] + c), true);
         }
     }
+}
+
+}  // namespace
+
+Stage StartGame(GameContext& context) {
+    DrawGameScreen(context.state, context.console);
     return Stage::AskStarter;
 }
 
@@ -69,7 +71,17 @@ Stage AskStarter(GameContext& context) {
 
     for (;;) {
         console.MoveCursor(promptRow, 1);
+        const auto scrollsBefore = console.Screen().ScrollCount();
         const Text answer = console.ReadField(texts::starterPrompt);
+        if (console.Screen().ScrollCount() != scrollsBefore) {
+            // Every "Redo from start" of the field entry moves the prompt three rows down, and
+            // the third one scrolls the grid away from the cells the marks are drawn on. The
+            // board is still empty here, so the game screen is drawn again, with the answer
+            // on the prompt's own row, before the answer is looked at.
+            DrawGameScreen(state, console);
+            console.MoveCursor(promptRow, 1);
+            console.WriteText(Text(texts::starterPrompt) + "? " + answer, false);
+        }
         CheckDigitEntry(state, answer);
         if (state.entryError == 1) {
             state.entryError = 0;

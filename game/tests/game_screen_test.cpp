@@ -127,6 +127,35 @@ TEST_F(GameScreenTest, AnswerWithACommaIsRedoneByTheFieldEntry) {
     EXPECT_EQ(Beeps(), 0u);
 }
 
+TEST_F(GameScreenTest, RepeatedRedoFromStartNeverLeavesTheGridScrolled) {
+    ShowGameScreen();
+    // The third refused field scrolls the text area; the fourth and fifth scroll it further.
+    platform.Type("1,2\r1,2\r1,2\r1,2\r1,2\r7\r1\r");
+
+    EXPECT_EQ(RunOne(Stage::AskStarter), Stage::PlayerTurn);
+
+    EXPECT_EQ(Row(2, 1, 22), "\xB3 Your points:  0    \xB3");
+    EXPECT_EQ(Row(6, 34, 13), "  1 \xB3 2 \xB3 3  ");
+    EXPECT_EQ(Row(8, 34, 13), "  4 \xB3 5 \xB3 6  ");
+    EXPECT_EQ(Row(10, 34, 13), "  7 \xB3 8 \xB3 9  ");
+    EXPECT_EQ(TrimmedRowText(Shown(), 18), std::string(texts::starterPrompt) + "? 1");
+    for (int row = 19; row <= 25; ++row) {
+        EXPECT_EQ(TrimmedRowText(Shown(), row), "") << "row " << row;
+    }
+    EXPECT_EQ(Beeps(), 0u);
+}
+
+TEST_F(GameScreenTest, RefusedAnswerAfterAScrollIsBlankedOnThePromptRow) {
+    ShowGameScreen();
+    platform.Type("1,2\r1,2\r1,2\r12\r2\r");
+
+    EXPECT_EQ(RunOne(Stage::AskStarter), Stage::ComputerTurn);
+
+    EXPECT_EQ(Row(6, 34, 13), "  1 \xB3 2 \xB3 3  ");
+    EXPECT_EQ(TrimmedRowText(Shown(), 18), std::string(texts::starterPrompt) + "? 2");
+    EXPECT_EQ(Beeps(), 1u);  // for the two characters of 12
+}
+
 TEST_F(GameScreenTest, ZeroEndsTheProgramWithStatusZero) {
     ShowGameScreen();
     platform.Type("0\r");
