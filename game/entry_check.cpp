@@ -19,4 +19,25 @@ void RejectEntry(GameState& state, Console& console) {
     state.rejected = 1;
 }
 
+std::optional<int> TakeDigitAnswer(GameState& state, Console& console, TextView answer, int row,
+                                   int answerColumn) {
+    CheckDigitEntry(state, answer);
+    if (state.entryError == 1) {
+        state.entryError = 0;
+        console.MoveCursor(row, answerColumn);
+        console.WriteSpaces(state.entryLength);
+        RejectEntry(state, console);
+    }
+    if (state.rejected == 1) {
+        state.rejected = 0;
+        return std::nullopt;
+    }
+    return answer.front() - '0';
+}
+
+void BlankRefusedDigit(Console& console, int row, int answerColumn) {
+    console.MoveCursor(row, answerColumn);
+    console.WriteSpaces(1);
+}
+
 }  // namespace noughts

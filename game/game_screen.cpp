@@ -82,21 +82,13 @@ Stage AskStarter(GameContext& context) {
             console.MoveCursor(promptRow, 1);
             console.WriteText(Text(texts::starterPrompt) + "? " + answer, false);
         }
-        CheckDigitEntry(state, answer);
-        if (state.entryError == 1) {
-            state.entryError = 0;
-            console.MoveCursor(promptRow, answerColumn);
-            console.WriteSpaces(state.entryLength);
-            RejectEntry(state, console);
-        }
-        if (state.rejected == 1) {
-            state.rejected = 0;
+        const auto digit = TakeDigitAnswer(state, console, answer, promptRow, answerColumn);
+        if (!digit) {
             continue;
         }
-        state.starter = answer.front() - '0';
+        state.starter = *digit;
         if (state.starter > 2) {
-            console.MoveCursor(promptRow, answerColumn);
-            console.WriteSpaces(1);
+            BlankRefusedDigit(console, promptRow, answerColumn);
             continue;
         }
         if (state.starter == 0) {

@@ -47,24 +47,15 @@ Stage SelectLevel(GameContext& context) {
     for (;;) {
         console.MoveCursor(promptRow, 1);
         const Text answer = console.ReadLine(texts::levelPrompt);
-        CheckDigitEntry(state, answer);
-        if (state.entryError == 1) {
-            state.entryError = 0;
-            console.MoveCursor(promptRow, answerColumn);
-            console.WriteSpaces(state.entryLength);
-            RejectEntry(state, console);
-        }
-        if (state.rejected == 1) {
-            state.rejected = 0;
+        const auto digit = TakeDigitAnswer(state, console, answer, promptRow, answerColumn);
+        if (!digit) {
             continue;
         }
-        const int digit = answer.front() - '0';
-        if (digit >= 1 && digit <= 3) {
-            state.level = digit;
+        if (*digit >= 1 && *digit <= 3) {
+            state.level = *digit;
             return Stage::StartGame;
         }
-        console.MoveCursor(promptRow, answerColumn);
-        console.WriteSpaces(1);
+        BlankRefusedDigit(console, promptRow, answerColumn);
     }
 }
 
