@@ -42,13 +42,15 @@ int SquareColumn(int square) {
     return 36 + 4 * ((square - 1) % 3);
 }
 
-Board ReadBoard(const VtScreen& screen) {
-    Board board{};
+Board ReadBoard(const VtScreen& screen, const Board& known) {
+    Board board = known;
     for (int square = 1; square <= 9; ++square) {
         const char32_t glyph = screen.GlyphAt(SquareRow(square), SquareColumn(square));
-        board[static_cast<std::size_t>(square - 1)] = glyph == U'x'   ? Mark::player
-                                                      : glyph == U'o' ? Mark::computer
-                                                                      : Mark::empty;
+        const bool taken = glyph != static_cast<char32_t>(U'0' + square);
+        Mark& mark = board[static_cast<std::size_t>(square - 1)];
+        if (taken && mark == Mark::empty) {
+            mark = Mark::computer;
+        }
     }
     return board;
 }

@@ -8,13 +8,16 @@ namespace noughts::bench {
 
 enum class Mark { empty, player, computer };
 
-// Squares 1..9 at index 0..8, as the game screen shows them: an `x` or an `o` in the middle of
-// a compartment, or the square's own digit while it is empty.
+// Squares 1..9 at index 0..8.
 using Board = std::array<Mark, 9>;
 
 int SquareRow(int square);
 int SquareColumn(int square);
-Board ReadBoard(const VtScreen& screen);
+// An empty square shows its own number; a marked one shows its `x` or `o`, or a blank while
+// a blinking mark is in its dark phase. So the screen tells which squares are taken, and
+// `known`, where the caller has entered the player's own moves, tells by whom: a square taken
+// on the screen but empty in `known` holds the computer's mark.
+Board ReadBoard(const VtScreen& screen, const Board& known);
 int CountMarks(const Board& board, Mark mark);
 bool HasLine(const Board& board, Mark mark);
 

@@ -53,14 +53,18 @@ bool ShowsBetweenGamesPrompt(const VtScreen& screen) {
 GameRecord PlayGame(PtySession& game, Tactics tactics, bool playerStarts,
                     const OutputCounters& counterStart) {
     GameRecord record;
+    Board board{};
     game.Send(playerStarts ? "1\r" : "2\r");
     if (!playerStarts) {
-        if (!game.WaitFor(
-                [](const VtScreen& s) { return CountMarks(ReadBoard(s), Mark::computer) == 1; },
-                patience)) {
+        // The move prompt follows the computer's first mark.
+        const auto first = [&board](const VtScreen& s) {
+            return ShowsMovePrompt(s) && CountMarks(ReadBoard(s, board), Mark::computer) == 1;
+        };
+        if (!game.WaitFor(first, patience)) {
             record.failure = "no first move of the computer";
             return record;
         }
+        board = ReadBoard(game.Screen(), board);
     }
     for (;;) {
         if (!game.WaitFor(ShowsMovePrompt, patience)) {
@@ -68,12 +72,13 @@ GameRecord PlayGame(PtySession& game, Tactics tactics, bool playerStarts,
             return record;
         }
         game.ReadFor(settle);
-        const Board before = ReadBoard(game.Screen());
-        const int square = tactics == Tactics::win ? WinningMove(before) : LosingMove(before);
+        const int square = tactics == Tactics::win ? WinningMove(board) : LosingMove(board);
+        board[static_cast<std::size_t>(square - 1)] = Mark::player;
         const Clock::time_point key = game.Send(std::to_string(square) + "\r");
         const auto placed = game.WaitFor(
             [square](const VtScreen& s) {
-                return s.GlyphAt(SquareRow(square), SquareColumn(square)) == U'x';
+                return s.GlyphAt(SquareRow(square), SquareColumn(square)) !=
+                       static_cast<char32_t>(U'0' + square);
             },
             patience);
         if (!placed) {
@@ -81,7 +86,6 @@ GameRecord PlayGame(PtySession& game, Tactics tactics, bool playerStarts,
             return record;
         }
         record.keyToMark.push_back(*placed - key);
-        Board board = ReadBoard(game.Screen());
         if (HasLine(board, Mark::player)) {
             const auto first =
                 game.WaitFor([](const VtScreen& s) { return s.GlyphAt(14, 4) == U'Y'; }, patience);
@@ -101,8 +105,8 @@ GameRecord PlayGame(PtySession& game, Tactics tactics, bool playerStarts,
         }
         const int computerMarks = CountMarks(board, Mark::computer);
         const auto answered = game.WaitFor(
-            [computerMarks](const VtScreen& s) {
-                return CountMarks(ReadBoard(s), Mark::computer) == computerMarks + 1;
+            [computerMarks, &board](const VtScreen& s) {
+                return CountMarks(ReadBoard(s, board), Mark::computer) == computerMarks + 1;
             },
             patience);
         if (!answered) {
@@ -110,7 +114,7 @@ GameRecord PlayGame(PtySession& game, Tactics tactics, bool playerStarts,
             return record;
         }
         record.markToAnswer.push_back(*answered - *placed);
-        board = ReadBoard(game.Screen());
+        board = ReadBoard(game.Screen(), board);
         if (HasLine(board, Mark::computer)) {
             const auto win =
                 game.WaitFor([](const VtScreen& s) { return s.GlyphAt(14, 72) == U'W'; }, patience);

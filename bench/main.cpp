@@ -3,6 +3,8 @@
 //   noughts_bench [--quick] [path of the noughts program]
 // --quick shortens the idle measurements from 10 s to 2 s, for a trial run.
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -102,6 +104,21 @@ Clock::duration BareStart() {
     return Median(times);
 }
 
+// How late a timed wait in the kernel ends on this machine, as the game's waits for its tones
+// do: the mean overshoot of ppoll timeouts of one half clock tick.
+Clock::duration TimerOversleep() {
+    constexpr int samples = 20;
+    const auto length = std::chrono::nanoseconds(27'463'700);
+    Clock::duration late{};
+    for (int i = 0; i < samples; ++i) {
+        const Clock::time_point start = Clock::now();
+        timespec timeout{0, static_cast<long>(length.count())};
+        ppoll(nullptr, 0, &timeout, nullptr);
+        late += Clock::now() - start - length;
+    }
+    return late / samples;
+}
+
 // ---- Idle
 
 struct IdleCost {
@@ -171,32 +188,47 @@ std::vector<Clock::duration> MeasureResponse(PtySession& game, int keys, std::st
 
 int Run(const Options& options) {
     int failures = 0;
-    auto fail = [&failures](const std::string& name, const std::string& why) {
+    std::optional<PtySession> game;
+    auto fail = [&failures, &game](const std::string& name, const std::string& why) {
         Print({name, "n/a", why, "", Verdict::failed});
         ++failures;
+        if (game) {
+            Note("the screen when it failed:");
+            for (int row = 1; row <= VtScreen::rows; ++row) {
+                std::string line = game->Screen().TextAt(row, 1, VtScreen::columns);
+                line.append("|");
+                Note(line);
+            }
+        }
     };
 
     const PollingCost polling = MeasurePollingLoop(options.idle);
     Note("polling loop: " + Fixed(Ms(polling.cpu), 1) + " ms of processor time in " +
          Fixed(S(polling.wall), 2) + " s");
     const Clock::duration bareStart = BareStart();
+    const Clock::duration oversleep = TimerOversleep();
+    Note("timed waits on this machine end " + Fixed(Ms(oversleep) * 1000.0, 0) +
+         " us late on average (ppoll of 27.46 ms)");
 
-    PtySession game({options.game}, GameEnvironment());
+    game.emplace(std::vector<std::string>{options.game}, GameEnvironment());
+    if (const char* trace = std::getenv("NOUGHTS_BENCH_TRACE")) {
+        game->TraceTo(trace);
+    }
 
     // 5. Start-up: the title screen is complete when the strength prompt stands on row 19.
     Startup startup;
-    if (const auto prompt = game.WaitFor(ShowsStrengthPrompt, seconds(10))) {
-        startup.toPrompt = *prompt - game.Started();
+    if (const auto prompt = game->WaitFor(ShowsStrengthPrompt, seconds(10))) {
+        startup.toPrompt = *prompt - game->Started();
     } else {
         fail("startup", "no strength prompt within 10 s");
         return 1;
     }
     for (int i = 0; i < 150 && !startup.audioThreadSeen; ++i) {
-        startup.audioThreadSeen = HasAudioThread(game.Pid());
-        game.ReadFor(milliseconds(20));
+        startup.audioThreadSeen = HasAudioThread(game->Pid());
+        game->ReadFor(milliseconds(20));
     }
-    game.ReadFor(milliseconds(200));
-    startup.residentKiB = ResidentKiB(game.Pid());
+    game->ReadFor(milliseconds(200));
+    startup.residentKiB = ResidentKiB(game->Pid());
 
     const double startMs = Ms(startup.toPrompt);
     Print({"startup", Fixed(startMs, 1) + " ms to the strength prompt",
@@ -215,12 +247,12 @@ int Run(const Options& options) {
     }
 
     // 1a. Idle at the strength prompt.
-    const IdleCost idlePrompt = MeasureIdle(game, options.idle);
+    const IdleCost idlePrompt = MeasureIdle(*game, options.idle);
     PrintIdle("idle-cpu-prompt", idlePrompt, polling);
 
     // 3. Response to keys.
     std::string responseFailure;
-    const auto response = MeasureResponse(game, options.responseKeys, responseFailure);
+    const auto response = MeasureResponse(*game, options.responseKeys, responseFailure);
     if (!responseFailure.empty()) {
         fail("response", responseFailure);
     } else {
@@ -231,39 +263,43 @@ int Run(const Options& options) {
                    std::to_string(response.size()) + " keys)",
                "target median <2 ms", median < 2.0 ? Verdict::ok : Verdict::miss});
     }
-    game.ReadFor(milliseconds(100));
+    game->ReadFor(milliseconds(100));
 
     // Strength 1, the player moves first and plays to win, until a win has been played and
     // enough computer answers have been timed.
-    OutputCounters counterStart = game.Counters();
-    game.Send("1\r");
+    OutputCounters counterStart = game->Counters();
+    game->Send("1\r");
     std::vector<Clock::duration> markToAnswer;
     std::optional<GameRecord> won;
+    std::vector<Clock::duration> sweeps;
     for (int round = 0; round < 12; ++round) {
-        if (!game.WaitFor(ShowsStarterPrompt, seconds(3))) {
+        if (!game->WaitFor(ShowsStarterPrompt, seconds(3))) {
             fail("games", "no who-starts prompt");
             return 1;
         }
-        GameRecord record = PlayGame(game, Tactics::win, true, counterStart);
+        GameRecord record = PlayGame(*game, Tactics::win, true, counterStart);
         if (record.outcome == Outcome::failed) {
             fail("games", record.failure);
             return 1;
         }
         markToAnswer.insert(markToAnswer.end(), record.markToAnswer.begin(),
                             record.markToAnswer.end());
+        if (record.sweep) {
+            sweeps.push_back(*record.sweep);
+        }
         if (record.outcome == Outcome::playerWin && !won) {
             won = record;
         }
-        if (won && markToAnswer.size() >= 12) {
+        if (sweeps.size() >= 3 && markToAnswer.size() >= 12) {
             break;
         }
-        game.ReadFor(milliseconds(100));
-        counterStart = game.Counters();
-        game.Send(" ");
+        game->ReadFor(milliseconds(100));
+        counterStart = game->Counters();
+        game->Send(" ");
     }
 
     // 1b. Idle between games, the winning line blinking on the board.
-    const IdleCost idleBetween = MeasureIdle(game, options.idle);
+    const IdleCost idleBetween = MeasureIdle(*game, options.idle);
     PrintIdle("idle-cpu-between", idleBetween, polling);
 
     // 2. Tone pacing.
@@ -272,33 +308,33 @@ int Run(const Options& options) {
     // the tone before has less than two player periods left; the write at column 41 follows
     // the 63rd call, which returns when the 62nd tone has two periods left: 62 x 16 - 2 = 990
     // periods after the first write. The whole sweep, 64 x 16 periods, is in the same ratio.
-    if (won && won->sweep) {
+    if (!sweeps.empty()) {
         const double exact = 990.0 * playerPeriodS;
-        const double measured = S(*won->sweep);
+        const double measured = S(Median(sweeps));
         const double sweep = measured * 1024.0 / 990.0;
         Print({"tone-sweep-64", Fixed(sweep * 1000.0, 2) + " ms for the 64 tones",
                "ratio to 64x16x2048/1193180 s " + Fixed(sweep / (1024.0 * playerPeriodS), 5),
                "target within 0.5%", Within(measured, exact, 0.005)});
         Note("tone-sweep-64: first banner write to last " + Fixed(measured * 1000.0, 3) +
-             " ms, exactly 990 player periods = " + Fixed(exact * 1000.0, 3) + " ms");
+             " ms = " + Fixed(measured / playerPeriodS, 1) +
+             " player periods, exactly 990 = " + Fixed(exact * 1000.0, 3) + " ms (median of " +
+             std::to_string(sweeps.size()) + " wins)");
     } else {
         fail("tone-sweep-64", "no game won by the player");
     }
     // The first computer tone: PlayTone(523, 0.1) queues 3 periods (5.15 ms) right after the
     // player's `x` is shown; PlayTone(196, 0.5) returns when less than two periods of it are
-    // left, and the `o` follows. So the `o` comes 3 - 2 = 1 period (1.7164 ms) after the `x`;
-    // the tone length is that interval plus two periods.
+    // left, and the `o` follows. So the `o` comes 3 - 2 = 1 period (1.7164 ms) after the `x`:
+    // that interval is what the 523 Hz tone's length shows on the screen.
     if (!markToAnswer.empty()) {
         const double exact = playerPeriodS;
         const double measured = S(Median(markToAnswer));
-        const double tone = measured + 2.0 * playerPeriodS;
-        Print({"tone-523Hz",
-               Fixed(tone * 1000.0, 3) + " ms (x to o " + Fixed(measured * 1000.0, 3) + " ms)",
-               "ratio to 3x2048/1193180 s " + Fixed(tone / (3.0 * playerPeriodS), 4),
-               "target within 0.5%", Within(tone, 3.0 * playerPeriodS, 0.005)});
+        Print({"tone-523Hz", "x to o " + Fixed(measured * 1000.0, 3) + " ms",
+               "ratio to 1.7164 ms (3-2 periods) " + Fixed(measured / exact, 4),
+               "target within 0.5%", Within(measured, exact, 0.005)});
         Note("tone-523Hz: median of " + std::to_string(markToAnswer.size()) +
-             " moves; x to o exactly " + Fixed(exact * 1000.0, 4) + " ms; ratio of the interval " +
-             Fixed(measured / exact, 4));
+             " computer moves; the o came " + Fixed(measured / playerPeriodS, 2) +
+             " player periods after the x (the tone lasts 3)");
     } else {
         fail("tone-523Hz", "no computer answer timed");
     }
@@ -321,43 +357,48 @@ int Run(const Options& options) {
     // moves first and the player never blocks it. Its winning `o` is drawn one period into the
     // first tone; "■I" follows at once, and "WIN■" at column 72 after PlayTone(42, 0.5) has
     // waited for the 196 Hz tone to have less than two periods left: 3 + 16 - 2 - 1 = 16
-    // periods after the `o`, exactly the 27.46 ms of that tone.
-    game.ReadFor(milliseconds(100));
-    game.Send("c");
-    std::optional<Clock::duration> secondTone;
-    if (game.WaitFor(ShowsStrengthPrompt, seconds(3))) {
-        game.ReadFor(milliseconds(50));
-        counterStart = game.Counters();
-        game.Send("2\r");
-        for (int round = 0; round < 15 && !secondTone; ++round) {
-            if (!game.WaitFor(ShowsStarterPrompt, seconds(3))) {
+    // periods after the `o`, exactly the 27.46 ms of that tone. (A PlayTone that waited for
+    // the very end of the tone before would draw both 2 periods later: the same interval.)
+    game->ReadFor(milliseconds(100));
+    game->Send("c");
+    std::vector<Clock::duration> secondTones;
+    if (game->WaitFor(ShowsStrengthPrompt, seconds(3))) {
+        game->ReadFor(milliseconds(50));
+        counterStart = game->Counters();
+        game->Send("2\r");
+        for (int round = 0; round < 20 && secondTones.size() < 3; ++round) {
+            if (!game->WaitFor(ShowsStarterPrompt, seconds(3))) {
                 break;
             }
-            GameRecord record = PlayGame(game, Tactics::lose, false, counterStart);
+            GameRecord record = PlayGame(*game, Tactics::lose, false, counterStart);
             if (record.outcome == Outcome::failed) {
                 Note("computer's game: " + record.failure);
                 break;
             }
-            secondTone = record.answerToFirstWin;
-            game.ReadFor(milliseconds(100));
-            counterStart = game.Counters();
-            if (!secondTone) {
-                game.Send(" ");
+            if (record.answerToFirstWin) {
+                secondTones.push_back(*record.answerToFirstWin);
+            }
+            game->ReadFor(milliseconds(100));
+            counterStart = game->Counters();
+            if (secondTones.size() < 3) {
+                game->Send(" ");
             }
         }
     }
-    if (secondTone) {
+    if (!secondTones.empty()) {
         const double exact = 16.0 * playerPeriodS;
-        const double measured = S(*secondTone);
+        const double measured = S(Median(secondTones));
         Print({"tone-196Hz", Fixed(measured * 1000.0, 3) + " ms (o to WIN)",
                "ratio to 16x2048/1193180 s " + Fixed(measured / exact, 4), "target within 0.5%",
                Within(measured, exact, 0.005)});
+        Note("tone-196Hz: median of " + std::to_string(secondTones.size()) +
+             " games won by the computer");
     } else {
         fail("tone-196Hz", "no game won by the computer");
     }
 
-    game.Send("\x1b");
-    const auto status = game.WaitExit(seconds(5));
+    game->Send("\x1b");
+    const auto status = game->WaitExit(seconds(5));
     if (!status) {
         Note("the game did not end within 5 s of Escape");
         ++failures;

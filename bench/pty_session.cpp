@@ -55,6 +55,13 @@ PtySession::~PtySession() {
     if (master_ >= 0) {
         close(master_);
     }
+    if (trace_ != nullptr) {
+        std::fclose(trace_);
+    }
+}
+
+void PtySession::TraceTo(const std::string& path) {
+    trace_ = std::fopen(path.c_str(), "w");
 }
 
 Clock::time_point PtySession::Send(std::string_view keys) {
@@ -102,6 +109,22 @@ bool PtySession::ReadChunk(Clock::time_point deadline) {
             // EIO: the last holder of the terminal's slave side has closed it.
             endOfOutput_ = true;
             return false;
+        }
+        if (trace_ != nullptr) {
+            const auto us =
+                std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count();
+            std::fprintf(trace_, "%10lld us %5zd bytes: ", static_cast<long long>(us), got);
+            for (ssize_t i = 0; i < got; ++i) {
+                const auto byte = static_cast<unsigned char>(buffer_[static_cast<std::size_t>(i)]);
+                if (byte == 0x1B) {
+                    std::fputs("\\e", trace_);
+                } else if (byte < 0x20 || byte == 0x7F) {
+                    std::fprintf(trace_, "\\x%02x", byte);
+                } else {
+                    std::fputc(byte, trace_);
+                }
+            }
+            std::fputc('\n', trace_);
         }
         const VtScreen before = screen_;
         screen_.Feed(std::string_view(buffer_.data(), static_cast<std::size_t>(got)));

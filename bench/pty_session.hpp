@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ public:
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
 
+    // Writes every chunk read, with its time, to `path` (for finding out what the program sent).
+    void TraceTo(const std::string& path);
+
     pid_t Pid() const { return pid_; }
     Clock::time_point Started() const { return started_; }
     const VtScreen& Screen() const { return screen_; }
@@ -73,6 +77,7 @@ private:
     VtScreen screen_{};
     OutputCounters counters_{};
     std::vector<char> buffer_ = std::vector<char>(65536);
+    std::FILE* trace_ = nullptr;
 };
 
 }  // namespace noughts::bench
