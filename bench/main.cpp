@@ -272,7 +272,7 @@ int Run(const Options& options) {
     std::vector<Clock::duration> markToAnswer;
     std::optional<GameRecord> won;
     std::vector<Clock::duration> sweeps;
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 20; ++round) {
         if (!game->WaitFor(ShowsStarterPrompt, seconds(3))) {
             fail("games", "no who-starts prompt");
             return 1;
@@ -290,7 +290,10 @@ int Run(const Options& options) {
         if (record.outcome == Outcome::playerWin && !won) {
             won = record;
         }
-        if (sweeps.size() >= 3 && markToAnswer.size() >= 12) {
+        // Stop after a win, so that the idle measurement below always sees the same screen:
+        // the three marks of the winning line blinking.
+        if (record.outcome == Outcome::playerWin && sweeps.size() >= 3 &&
+            markToAnswer.size() >= 12) {
             break;
         }
         game->ReadFor(milliseconds(100));
