@@ -1,7 +1,17 @@
 // Plays scripted sessions of the game in a pseudo-terminal and prints one line per figure, each
 // against a reference measured in the same run or against a fixed limit. Usage:
 //   noughts_bench [--quick] [path of the noughts program]
-// --quick shortens the idle measurements from 10 s to 2 s, for a trial run.
+// --quick shortens the idle measurements from 10 s to 2 s, for a trial run. Notes on how each
+// figure came about go to standard error.
+//
+// How the figures are taken:
+// - Processor time is the scheduler's run time of every thread of the game (schedstat, in
+//   nanoseconds), summed; the reference is a child that polls a terminal without blocking.
+// - Times on the screen are the moments the reads of the terminal returned the chunk after
+//   which a cell showed the awaited glyph; the reader sits in ppoll the rest of the time.
+// - The output reference: for every chunk of output that changed a cell, the bytes of a full
+//   repaint of the 80 x 25 screen as it then stood, with an SGR sequence at every change of
+//   colours. Updates that arrive together count once, so the ratio printed is a lower bound.
 
 #include <poll.h>
 
@@ -272,6 +282,7 @@ int Run(const Options& options) {
     std::vector<Clock::duration> markToAnswer;
     std::optional<GameRecord> won;
     std::vector<Clock::duration> sweeps;
+    std::vector<Clock::duration> keyToMark;
     for (int round = 0; round < 20; ++round) {
         if (!game->WaitFor(ShowsStarterPrompt, seconds(3))) {
             fail("games", "no who-starts prompt");
@@ -284,6 +295,7 @@ int Run(const Options& options) {
         }
         markToAnswer.insert(markToAnswer.end(), record.markToAnswer.begin(),
                             record.markToAnswer.end());
+        keyToMark.insert(keyToMark.end(), record.keyToMark.begin(), record.keyToMark.end());
         if (record.sweep) {
             sweeps.push_back(*record.sweep);
         }
@@ -299,6 +311,12 @@ int Run(const Options& options) {
         game->ReadFor(milliseconds(100));
         counterStart = game->Counters();
         game->Send(" ");
+    }
+
+    if (!keyToMark.empty()) {
+        Note("response: a move's Enter to its x, median " + Fixed(Ms(Median(keyToMark)), 3) +
+             " ms, worst " + Fixed(Ms(*std::max_element(keyToMark.begin(), keyToMark.end())), 3) +
+             " ms over " + std::to_string(keyToMark.size()) + " moves");
     }
 
     // 1b. Idle between games, the winning line blinking on the board.
@@ -369,7 +387,7 @@ int Run(const Options& options) {
         game->ReadFor(milliseconds(50));
         counterStart = game->Counters();
         game->Send("2\r");
-        for (int round = 0; round < 20 && secondTones.size() < 3; ++round) {
+        for (int round = 0; round < 30 && secondTones.size() < 5; ++round) {
             if (!game->WaitFor(ShowsStarterPrompt, seconds(3))) {
                 break;
             }
@@ -383,7 +401,7 @@ int Run(const Options& options) {
             }
             game->ReadFor(milliseconds(100));
             counterStart = game->Counters();
-            if (secondTones.size() < 3) {
+            if (secondTones.size() < 5) {
                 game->Send(" ");
             }
         }
