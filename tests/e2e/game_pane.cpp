@@ -1,0 +1,233 @@
+#include "tests/e2e/game_pane.hpp"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace noughts::e2e {
+
+namespace {
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+std::string Describe(const PaneCell& cell) {
+    std::ostringstream out;
+    const auto colour = [](const TerminalColour& c) {
+        const auto pc = PcColourOf(c);
+        return pc ? std::to_string(*pc) : std::string("default/other");
+    };
+    out << "'" << cell.glyph << "' foreground " << colour(cell.foreground) << " background "
+        << colour(cell.background) << (cell.blink ? " blinking" : "")
+        << (cell.reported ? "" : " (not reported by tmux)");
+    return out.str();
+}
+
+std::optional<std::string> Mismatch(const PaneCell& cell, const std::string& glyph,
+                                    const Looks& looks) {
+    if (cell.glyph != glyph) {
+        return "glyph";
+    }
+    // A blank shows its background alone; and tmux does not say what a row holds after its
+    // last written cell, which the terminal shows as cleared.
+    if (!cell.reported) {
+        return std::nullopt;
+    }
+    if (glyph == " ") {
+        if (looks.background && PcColourOf(cell.background) != looks.background) {
+            return "background";
+        }
+        return std::nullopt;
+    }
+    if (looks.foreground && PcColourOf(cell.foreground) != looks.foreground) {
+        return "foreground";
+    }
+    if (looks.background && PcColourOf(cell.background) != looks.background) {
+        return "background";
+    }
+    if (looks.blink && cell.blink != *looks.blink) {
+        return "blink";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string Repeat(std::string_view text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
+GameScreen::GameScreen(PaneCapture capture) : capture_(std::move(capture)) {
+    top_ = 1 + std::max(0, capture_.Height() - rows) / 2;
+    left_ = 1 + std::max(0, capture_.Width() - columns) / 2;
+}
+
+const PaneCell& GameScreen::At(int row, int column) const {
+    return capture_.At(top_ + row - 1, left_ + column - 1);
+}
+
+std::optional<std::pair<int, int>> GameScreen::Cursor() const {
+    if (!capture_.CursorVisible()) {
+        return std::nullopt;
+    }
+    return std::pair{capture_.CursorRow() - top_ + 1, capture_.CursorColumn() - left_ + 1};
+}
+
+std::string GameScreen::Text(int row, int column, int length) const {
+    return capture_.Text(top_ + row - 1, left_ + column - 1, length);
+}
+
+testing::AssertionResult ShowsAt(const GameScreen& screen, int row, int column,
+                                 std::string_view text, const Looks& looks) {
+    const std::vector<std::string> glyphs = SplitGlyphs(text);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const int c = column + static_cast<int>(i);
+        const PaneCell& cell = screen.At(row, c);
+        if (auto what = Mismatch(cell, glyphs[i], looks)) {
+            return testing::AssertionFailure()
+                   << "row " << row << ", column " << c << ": the " << *what << " differs from '"
+                   << glyphs[i] << "'; the cell holds " << Describe(cell) << "\nexpected \""
+                   << text << "\" from column " << column << ", the row reads \""
+                   << screen.Row(row) << "\"\n"
+                   << screen.Dump();
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult RowReads(const GameScreen& screen, int row, std::string_view text,
+                                  const Looks& looks) {
+    const int length = static_cast<int>(SplitGlyphs(text).size());
+    std::string padded(text);
+    padded += std::string(static_cast<std::size_t>(std::max(0, GameScreen::columns - length)), ' ');
+    return ShowsAt(screen, row, 1, padded, looks);
+}
+
+std::filesystem::path GamePane::MakeScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "noughts-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a scratch folder");
+    }
+    return pattern;
+}
+
+GamePane::GamePane() : GamePane(Options{}) {}
+
+GamePane::GamePane(const Options& options)
+    : scratch_(MakeScratchFolder()),
+      tmux_({"/bin/sh", NOUGHTS_RUN_IN_PANE, scratch_.string(), NOUGHTS_BINARY},
+            TmuxSession::Options{options.width, options.height, options.environment,
+                                 options.unset}) {}
+
+GamePane::~GamePane() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_, ignored);
+}
+
+void GamePane::Answer(std::string_view text) {
+    tmux_.Type(text);
+    tmux_.Press({"Enter"});
+}
+
+std::optional<GameScreen> GamePane::WaitFor(
+    const std::function<bool(const GameScreen&)>& condition, std::string_view what) {
+    auto capture = tmux_.WaitFor(
+        [&](const PaneCapture& c) { return condition(GameScreen(c)); }, what);
+    if (!capture) {
+        return std::nullopt;
+    }
+    return GameScreen(*std::move(capture));
+}
+
+std::optional<GameScreen> GamePane::WaitForTextAt(int row, int column, std::string_view text) {
+    const int length = static_cast<int>(SplitGlyphs(text).size());
+    return WaitFor([&](const GameScreen& s) { return s.Text(row, column, length) == text; },
+                   "\"" + std::string(text) + "\" at row " + std::to_string(row) +
+                       ", column " + std::to_string(column));
+}
+
+std::optional<std::string> GamePane::WaitForFile(const std::string& name) {
+    const auto deadline = std::chrono::steady_clock::now() + TmuxSession::defaultTimeout;
+    while (!std::filesystem::exists(scratch_ / name)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the wrapper left no " << name << "; the pane shows:\n"
+                          << tmux_.Capture().Dump();
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ReadWholeFile(scratch_ / name);
+}
+
+std::optional<pid_t> GamePane::Pid() {
+    const auto text = WaitForFile("pid");
+    if (!text) {
+        return std::nullopt;
+    }
+    return static_cast<pid_t>(std::stol(*text));
+}
+
+std::string GamePane::TerminalSettingsBefore() {
+    return WaitForFile("stty-before").value_or("");
+}
+
+std::optional<std::string> GamePane::TerminalSettingsAfter() {
+    return WaitForFile("stty-after");
+}
+
+std::optional<int> GamePane::WaitForExitAndCheckTerminal() {
+    const std::string before = TerminalSettingsBefore();
+    const std::optional<std::string> statusText = WaitForFile("status");
+    if (!statusText) {
+        return std::nullopt;
+    }
+    const int status = std::stoi(*statusText);
+    // The wrapper now waits for a line: the pane is alive and shows the terminal as the
+    // program left it (tmux forgets the modes of a pane once it is dead).
+    const auto pane = tmux_.WaitFor(
+        [](const PaneCapture& c) { return c.Contains("after the game"); }, "the wrapper's line");
+    if (!pane) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> after = TerminalSettingsAfter();
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(after.value_or(""), before) << "the terminal settings (stty -g) changed";
+    EXPECT_EQ(tmux_.Format("#{alternate_on} #{cursor_flag} #{keypad_flag} "
+                           "#{keypad_cursor_flag} #{mouse_any_flag} #{insert_flag}"),
+              "0 1 0 0 0 0")
+        << "alternate screen, cursor shown, keypad, cursor keys, mouse and insert modes";
+    const auto beforeLine = pane->Find("before the game");
+    const auto afterLine = pane->Find("after the game");
+    EXPECT_TRUE(beforeLine && afterLine && beforeLine->first < afterLine->first)
+        << "the normal screen should be back, with the wrapper's lines; it shows:\n"
+        << pane->Dump();
+    if (afterLine) {
+        const PaneCell& cell = pane->At(afterLine->first, afterLine->second);
+        EXPECT_EQ(cell.foreground, TerminalColour{}) << "colours left on after the game";
+        EXPECT_EQ(cell.background, TerminalColour{}) << "colours left on after the game";
+        EXPECT_FALSE(cell.blink || cell.bold || cell.reverse) << "attributes left on";
+    }
+    // A line typed now is echoed and ends with Enter as usual.
+    tmux_.Type("done");
+    tmux_.Press({"Enter"});
+    EXPECT_TRUE(tmux_.WaitForText("typed: done"));
+    const auto exit = tmux_.WaitForExit();
+    EXPECT_TRUE(exit);
+    if (exit && exit->status) {
+        EXPECT_EQ(*exit->status, status);
+    }
+    return status;
+}
+
+}  // namespace noughts::e2e

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "tests/e2e/game_pane.hpp"
+
+namespace noughts::e2e {
+
+// PC colour numbers the game's screens use.
+namespace pc {
+inline constexpr int green = 2;
+inline constexpr int red = 4;
+inline constexpr int magenta = 5;
+inline constexpr int brown = 6;
+inline constexpr int lightGreen = 10;
+inline constexpr int lightCyan = 11;
+inline constexpr int lightRed = 12;
+inline constexpr int lightMagenta = 13;
+inline constexpr int yellow = 14;
+inline constexpr int white = 15;
+}  // namespace pc
+
+inline constexpr std::string_view levelPrompt =
+    "Choose level (1=Weak,2=Medium,3=Unbeatable) \u00BB";
+inline constexpr std::string_view starterPrompt = "Who starts (0=EXIT,1=YOU,2=I) ? ";
+inline constexpr std::string_view movePrompt = "Give me your move (number from 1 to 9) \u00BB";
+inline constexpr std::string_view betweenGamesPrompt =
+    "Press a key or 'C' for changing level or '0' for reinitialize points";
+
+// The screen position of square 1..9's mark.
+inline int CellRow(int square) { return 6 + 2 * ((square - 1) / 3); }
+inline int CellColumn(int square) { return 36 + 4 * ((square - 1) % 3); }
+
+// The title screen with the strength prompt waiting for its answer, every row exact.
+void ExpectTitleScreen(const GameScreen& screen);
+bool ShowsStrengthPrompt(const GameScreen& screen);
+
+// The game screen's fixed parts: both score boxes showing the given number texts (as the
+// console writes them, " 0 " or " 1.5 "), the grid's walls and the empty rows around it.
+void ExpectGameScreenFrame(const GameScreen& screen, const std::string& yourPoints,
+                           const std::string& myPoints);
+bool ShowsStarterPrompt(const GameScreen& screen);
+bool ShowsMovePrompt(const GameScreen& screen);
+bool ShowsBetweenGamesPrompt(const GameScreen& screen);
+
+// What each square shows: 'x', 'o', or its label digit; '?' for anything else.
+using Board = std::array<char, 9>;
+Board ReadBoard(const GameScreen& screen);
+int Count(const Board& board, char mark);
+// The line that the game makes blink for `mark`: the last complete one in the order rows,
+// columns, diagonals.
+std::optional<std::array<int, 3>> WinningLine(const Board& board, char mark);
+
+enum class Result { playerWin, computerWin, draw };
+
+// Plays one game at the who-starts prompt to its end, starting side `starter` ('1' or '2'),
+// the player always taking the lowest empty square and checking the board after every mark:
+// labels of the empty squares and marks in their colours. Returns once the result display
+// has finished and the between-games prompt is shown, with the result and the final board.
+struct PlayedGame {
+    Result result = Result::draw;
+    Board board{};
+};
+std::optional<PlayedGame> PlayGame(GamePane& pane, char starter);
+
+// Checks the result display of a finished game: the blinking line or marks, the banner,
+// the between-games prompt.
+void ExpectResultDisplay(GamePane& pane, const PlayedGame& game);
+
+}  // namespace noughts::e2e

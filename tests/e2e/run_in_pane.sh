@@ -1,0 +1,20 @@
+#!/bin/sh
+# run_in_pane.sh DIR PROGRAM [ARGUMENT...]
+# Runs PROGRAM in the terminal of the pane it is started in and leaves in DIR what the tests
+# read back: the terminal settings before and after the run (stty -g), the program's process
+# id and its exit status. Then it reads one line from the terminal and echoes it, so that the
+# test can see the terminal at work again, and ends with the program's exit status.
+dir=$1
+shift
+stty -g >"$dir/stty-before"
+printf 'before the game\n'
+# The inner shell gives the program its own process id before it becomes the program, so
+# that signals can be sent to the program alone.
+sh -c 'echo $$ >"$0/pid.tmp" && mv "$0/pid.tmp" "$0/pid" && exec "$@"' "$dir" "$@"
+status=$?
+stty -g >"$dir/stty-after"
+printf 'after the game\n'
+echo "$status" >"$dir/status.tmp" && mv "$dir/status.tmp" "$dir/status"
+IFS= read -r line
+printf 'typed: %s\n' "$line"
+exit "$status"

@@ -1,0 +1,175 @@
+#include "tests/e2e/tmux_session.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/e2e/child_process.hpp"
+
+namespace noughts::e2e {
+
+namespace {
+
+std::string UniqueSocketName() {
+    static std::atomic<int> counter{0};
+    return "noughts-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+}  // namespace
+
+TmuxSession::TmuxSession(const std::vector<std::string>& command, const Options& options)
+    : socket_(UniqueSocketName()), target_("e2e:0.0") {
+    std::vector<std::string> arguments = {
+        "start-server", ";",
+        "set-option", "-g", "default-terminal", "xterm-256color", ";",
+        "set-option", "-g", "remain-on-exit", "on", ";",
+        "set-option", "-g", "status", "off", ";",
+        "set-option", "-g", "history-limit", "0", ";",
+        "new-session", "-d", "-s", "e2e",
+        "-x", std::to_string(options.width), "-y", std::to_string(options.height), "env"};
+    for (const auto& name : options.unset) {
+        arguments.insert(arguments.end(), {"-u", name});
+    }
+    arguments.insert(arguments.end(), options.environment.begin(), options.environment.end());
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    Tmux(arguments);
+}
+
+TmuxSession::~TmuxSession() {
+    Tmux({"kill-server"}, false);
+}
+
+std::string TmuxSession::Tmux(std::vector<std::string> arguments, bool mustSucceed) {
+    std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null", "-u"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessOptions options;
+    // The server takes its environment from the first client: a UTF-8 locale, and no trace of
+    // a tmux that the tests themselves may run in.
+    options.environment = {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TMUX=", "TMUX_PANE="};
+    ProcessResult result = RunProcess(argv, options);
+    if (mustSucceed && (result.timedOut || result.exitStatus != 0)) {
+        throw std::runtime_error("tmux " + arguments.front() + " failed: " + result.standardError);
+    }
+    return result.standardOutput;
+}
+
+void TmuxSession::Type(std::string_view text) {
+    if (!text.empty()) {
+        Tmux({"send-keys", "-t", target_, "-l", "--", std::string(text)});
+    }
+}
+
+void TmuxSession::Press(std::initializer_list<std::string_view> keys) {
+    std::vector<std::string> arguments = {"send-keys", "-t", target_};
+    for (const auto key : keys) {
+        arguments.emplace_back(key);
+    }
+    Tmux(arguments);
+}
+
+void TmuxSession::SendBytes(std::string_view bytes) {
+    // send-keys -H takes each byte as two hex digits: nothing is translated on the way.
+    constexpr std::size_t chunk = 512;
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+        std::vector<std::string> arguments = {"send-keys", "-t", target_, "-H"};
+        const std::string_view part = bytes.substr(at, chunk);
+        for (const char b : part) {
+            char two[3] = {};
+            std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(b));
+            arguments.emplace_back(two);
+        }
+        Tmux(arguments);
+    }
+}
+
+void TmuxSession::Paste(std::string_view bytes) {
+    // The buffer goes in through a file-less set-buffer; tmux keeps the bytes as they are.
+    Tmux({"set-buffer", "-b", "e2e", "--", std::string(bytes)});
+    Tmux({"paste-buffer", "-b", "e2e", "-d", "-t", target_});
+}
+
+void TmuxSession::Resize(int width, int height) {
+    Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(width), "-y",
+          std::to_string(height)});
+}
+
+PaneCapture TmuxSession::Capture() {
+    // One call for the size, the cursor and the cells, so that nothing can change between
+    // them.
+    const std::string out = Tmux({"display-message", "-p", "-t", target_,
+                                  "#{pane_width} #{pane_height} #{cursor_y} #{cursor_x} "
+                                  "#{cursor_flag}",
+                                  ";", "capture-pane", "-p", "-e", "-N", "-t", target_});
+    const std::size_t firstLine = out.find('\n');
+    int width = 0;
+    int height = 0;
+    int cursorRow = 0;
+    int cursorColumn = 0;
+    int cursorVisible = 0;
+    std::sscanf(out.substr(0, firstLine).c_str(), "%d %d %d %d %d", &width, &height, &cursorRow,
+                &cursorColumn, &cursorVisible);
+    PaneCapture capture(std::string_view(out).substr(firstLine + 1), width, height);
+    capture.SetCursor(cursorRow + 1, cursorColumn + 1, cursorVisible == 1);
+    return capture;
+}
+
+std::string TmuxSession::Format(std::string_view format) {
+    std::string out = Tmux({"display-message", "-p", "-t", target_, std::string(format)});
+    if (!out.empty() && out.back() == '\n') {
+        out.pop_back();
+    }
+    return out;
+}
+
+std::optional<PaneCapture> TmuxSession::WaitFor(
+    const std::function<bool(const PaneCapture&)>& condition, std::string_view what,
+    std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        PaneCapture capture = Capture();
+        if (condition(capture)) {
+            return capture;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "timed out waiting for " << what << "; the pane shows:\n"
+                          << capture.Dump();
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::optional<PaneCapture> TmuxSession::WaitForText(std::string_view text,
+                                                    std::chrono::seconds timeout) {
+    return WaitFor([&](const PaneCapture& c) { return c.Contains(text); },
+                   "\"" + std::string(text) + "\"", timeout);
+}
+
+std::optional<TmuxSession::Exit> TmuxSession::WaitForExit(std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const std::string out = Format("#{pane_dead} #{pane_dead_status}");
+        int dead = 0;
+        int status = 0;
+        const int fields = std::sscanf(out.c_str(), "%d %d", &dead, &status);
+        if (fields >= 1 && dead == 1) {
+            Exit exit;
+            if (fields == 2) {
+                exit.status = status;
+            }
+            return exit;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "timed out waiting for the program to end; the pane shows:\n"
+                          << Capture().Dump();
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace noughts::e2e
