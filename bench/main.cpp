@@ -1,8 +1,9 @@
 // Plays scripted sessions of the game in a pseudo-terminal and prints one line per figure, each
 // against a reference measured in the same run or against a fixed limit. Usage:
-//   noughts_bench [--quick] [path of the noughts program]
-// --quick shortens the idle measurements from 10 s to 2 s, for a trial run. Notes on how each
-// figure came about go to standard error.
+//   noughts_bench [--quick] [--audio-driver NAME] [path of the noughts program]
+// --quick shortens the idle measurements from 10 s to 2 s, for a trial run; --audio-driver
+// sets SDL_AUDIODRIVER for the game (default dummy; a name SDL does not know leaves the game
+// without a device). Notes on how each figure came about go to standard error.
 //
 // How the figures are taken:
 // - Processor time is the scheduler's run time of every thread of the game (schedstat, in
@@ -52,12 +53,17 @@ struct Options {
     std::string game = NOUGHTS_BENCH_DEFAULT_GAME;
     milliseconds idle{10000};
     int responseKeys = 200;
+    // SDL's dummy driver by default: an audio device that plays nowhere, so that the figures
+    // include the sound output's own cost on any machine.
+    std::string audioDriver = "dummy";
 };
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-Environment GameEnvironment() {
-    return {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}, {"SDL_AUDIODRIVER", "dummy"}};
+Environment GameEnvironment(const Options& options) {
+    return {{"TERM", "xterm-256color"},
+            {"LC_ALL", "C.UTF-8"},
+            {"SDL_AUDIODRIVER", options.audioDriver}};
 }
 
 double Ms(Clock::duration d) {
@@ -99,10 +105,10 @@ bool HasAudioThread(pid_t pid) {
 
 // The same start of a process in a new terminal, for a program that writes one line at once:
 // the part of the start-up that is not the game's own.
-Clock::duration BareStart() {
+Clock::duration BareStart(const Options& options) {
     std::vector<Clock::duration> times;
     for (int i = 0; i < 5; ++i) {
-        PtySession bare({"/bin/sh", "-c", "echo ready; read line"}, GameEnvironment());
+        PtySession bare({"/bin/sh", "-c", "echo ready; read line"}, GameEnvironment(options));
         const auto ready =
             bare.WaitFor([](const VtScreen& s) { return s.RowContains(1, "ready"); }, seconds(5));
         if (ready) {
@@ -215,12 +221,12 @@ int Run(const Options& options) {
     const PollingCost polling = MeasurePollingLoop(options.idle);
     Note("polling loop: " + Fixed(Ms(polling.cpu), 1) + " ms of processor time in " +
          Fixed(S(polling.wall), 2) + " s");
-    const Clock::duration bareStart = BareStart();
+    const Clock::duration bareStart = BareStart(options);
     const Clock::duration oversleep = TimerOversleep();
     Note("timed waits on this machine end " + Fixed(Ms(oversleep) * 1000.0, 0) +
          " us late on average (ppoll of 27.46 ms)");
 
-    game.emplace(std::vector<std::string>{options.game}, GameEnvironment());
+    game.emplace(std::vector<std::string>{options.game}, GameEnvironment(options));
     if (const char* trace = std::getenv("NOUGHTS_BENCH_TRACE")) {
         game->TraceTo(trace);
     }
@@ -439,8 +445,11 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--quick") {
             options.idle = std::chrono::milliseconds(2000);
+        } else if (argument == "--audio-driver" && i + 1 < argc) {
+            options.audioDriver = argv[++i];
         } else if (!argument.empty() && argument[0] == '-') {
-            std::cerr << "usage: noughts_bench [--quick] [path of the noughts program]\n";
+            std::cerr << "usage: noughts_bench [--quick] [--audio-driver NAME] [path of the "
+                         "noughts program]\n";
             return 2;
         } else {
             options.game = argument;
