@@ -331,33 +331,34 @@ int Run(const Options& options) {
 
     // 2. Tone pacing.
     // The sweep: "■YOU" at column 3 is written before the first tone is queued, when the
-    // speaker is silent, so the first of the 64 tones starts with it. PlayTone returns when
-    // the tone before has less than two player periods left; the write at column 41 follows
-    // the 63rd call, which returns when the 62nd tone has two periods left: 62 x 16 - 2 = 990
-    // periods after the first write. The whole sweep, 64 x 16 periods, is in the same ratio.
+    // speaker is silent, so the first of the 64 tones starts with it. Each PlayTone returns
+    // when the tone before has ended, so the write that follows call k comes when tone k - 1
+    // ends; the write at column 41 follows the 63rd call: 62 x 16 = 992 periods after the
+    // first write. The whole sweep, 64 x 16 periods, is in the same ratio.
     if (!sweeps.empty()) {
-        const double exact = 990.0 * playerPeriodS;
+        const double exact = 992.0 * playerPeriodS;
         const double measured = S(Median(sweeps));
-        const double sweep = measured * 1024.0 / 990.0;
+        const double sweep = measured * 1024.0 / 992.0;
         Print({"tone-sweep-64", Fixed(sweep * 1000.0, 2) + " ms for the 64 tones",
                "ratio to 64x16x2048/1193180 s " + Fixed(sweep / (1024.0 * playerPeriodS), 5),
                "target within 0.5%", Within(measured, exact, 0.005)});
         Note("tone-sweep-64: first banner write to last " + Fixed(measured * 1000.0, 3) +
              " ms = " + Fixed(measured / playerPeriodS, 1) +
-             " player periods, exactly 990 = " + Fixed(exact * 1000.0, 3) + " ms (median of " +
+             " player periods, exactly 992 = " + Fixed(exact * 1000.0, 3) + " ms (median of " +
              std::to_string(sweeps.size()) + " wins)");
     } else {
         fail("tone-sweep-64", "no game won by the player");
     }
     // The first computer tone: PlayTone(523, 0.1) queues 3 periods (5.15 ms) right after the
-    // player's `x` is shown; PlayTone(196, 0.5) returns when less than two periods of it are
-    // left, and the `o` follows. So the `o` comes 3 - 2 = 1 period (1.7164 ms) after the `x`:
-    // that interval is what the 523 Hz tone's length shows on the screen.
+    // player's `x` is shown; PlayTone(196, 0.5) returns when that tone has ended, and the `o`
+    // follows. So the `o` comes 3 periods (5.15 ms) after the `x`: that interval is what the
+    // 523 Hz tone's length shows on the screen. The kernel's timer wakes the game a little
+    // late (about 0.1 to 0.3 ms on virtual machines), which this short interval shows fully.
     if (!markToAnswer.empty()) {
-        const double exact = playerPeriodS;
+        const double exact = 3.0 * playerPeriodS;
         const double measured = S(Median(markToAnswer));
         Print({"tone-523Hz", "x to o " + Fixed(measured * 1000.0, 3) + " ms",
-               "ratio to 1.7164 ms (3-2 periods) " + Fixed(measured / exact, 4),
+               "ratio to 5.1493 ms (3 periods) " + Fixed(measured / exact, 4),
                "target within 0.5%", Within(measured, exact, 0.005)});
         Note("tone-523Hz: median of " + std::to_string(markToAnswer.size()) +
              " computer moves; the o came " + Fixed(measured / playerPeriodS, 2) +
@@ -381,11 +382,10 @@ int Run(const Options& options) {
     }
 
     // The computer's second tone needs a game that the computer wins: strength 2, the computer
-    // moves first and the player never blocks it. Its winning `o` is drawn one period into the
-    // first tone; "■I" follows at once, and "WIN■" at column 72 after PlayTone(42, 0.5) has
-    // waited for the 196 Hz tone to have less than two periods left: 3 + 16 - 2 - 1 = 16
-    // periods after the `o`, exactly the 27.46 ms of that tone. (A PlayTone that waited for
-    // the very end of the tone before would draw both 2 periods later: the same interval.)
+    // moves first and the player never blocks it. Its winning `o` is drawn when the first tone
+    // has ended, 3 periods in; "■I" follows at once, and "WIN■" at column 72 after PlayTone(42,
+    // 0.5) has waited for the end of the 196 Hz tone: 16 periods after the `o`, exactly the
+    // 27.46 ms of that tone.
     game->ReadFor(milliseconds(100));
     game->Send("c");
     std::vector<Clock::duration> secondTones;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +28,11 @@ constexpr std::chrono::milliseconds blinkHalfPeriod{250};
 
 TerminalPlatform::TerminalPlatform()
     : decoder_(EscapeTimeoutFromEnvironment(std::getenv("ESCDELAY"))) {
+#ifdef PR_SET_TIMERSLACK
+    // The waits for the tones pace the result animations; the kernel's default slack of
+    // 50 us would add itself to every one of them.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     // Opened after the session has sent standard error away from the screen.
     speaker_ = OpenSpeaker(epoch_);
 }
