@@ -12,18 +12,18 @@ namespace noughts {
 // the move mask in the same orientation ('1' where the computer may play).
 using BookEntry = std::string_view;
 
-inline constexpr std::size_t kPositionBookSize = 175;
-inline constexpr std::size_t kBoardKeyLength = 9;
+inline constexpr std::size_t positionBookSize = 175;
+inline constexpr std::size_t boardKeyLength = 9;
 
 // The whole knowledge of the Unbeatable strength, entries 1..175 at indices 0..174.
-extern const std::array<BookEntry, kPositionBookSize> positionBook;
+extern const std::array<BookEntry, positionBookSize> positionBook;
 
 // The board and the move mask of an entry.
 constexpr std::string_view BookBoard(BookEntry entry) {
-    return entry.substr(0, kBoardKeyLength);
+    return entry.substr(0, boardKeyLength);
 }
 constexpr std::string_view BookMask(BookEntry entry) {
-    return entry.substr(kBoardKeyLength);
+    return entry.substr(boardKeyLength);
 }
 
 // The number (1..175) of the first entry whose board equals `boardKey`, or nothing.

@@ -4,7 +4,7 @@ namespace noughts {
 
 // One entry a line, numbered as the lookup counts them. The order matters: the first entry
 // whose board matches is the one used.
-const std::array<BookEntry, kPositionBookSize> positionBook{{
+const std::array<BookEntry, positionBookSize> positionBook{{
     "000000000111111111",  // 1
     "100000000000010000",  // 2
     "010000000101010010",  // 3

@@ -18,8 +18,8 @@ std::string BoardKey(const GameState& state) {
 
 std::string Canonicalise(const GameState& state, std::string_view text) {
     const int f = state.firstOffCentre;
-    assert(f >= 1 && f <= 9 && text.size() == kBoardKeyLength);
-    std::string canonical(kBoardKeyLength, '0');
+    assert(f >= 1 && f <= 9 && text.size() == boardKeyLength);
+    std::string canonical(boardKeyLength, '0');
     for (int k = 1; k <= 9; ++k) {
         canonical[static_cast<std::size_t>(k - 1)] =
             text[static_cast<std::size_t>(state.symmetryTable[f][k] - 1)];

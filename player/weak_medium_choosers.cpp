@@ -6,7 +6,7 @@ namespace noughts {
 
 namespace {
 
-constexpr int kLineCount = 8;
+constexpr int lineCount = 8;
 
 // The number of cells of line `line` (1..8) that hold `mark`.
 int CountMarks(const GameState& state, int line, int mark) {
@@ -21,7 +21,7 @@ int CountMarks(const GameState& state, int line, int mark) {
 
 // The first line in table order that holds exactly two of `mark` and an Empty third cell.
 std::optional<int> FindOpenPair(const GameState& state, int mark) {
-    for (int line = 1; line <= kLineCount; ++line) {
+    for (int line = 1; line <= lineCount; ++line) {
         if (CountMarks(state, line, mark) == 2) {
             if (const std::optional<int> square = TakeOpenCell(state, line)) {
                 return square;
@@ -58,7 +58,7 @@ int ChooseMedium(const GameState& state, SquareDraw& draw) {
 }
 
 std::optional<int> TakeOpenCell(const GameState& state, int line) {
-    assert(line >= 1 && line <= kLineCount);
+    assert(line >= 1 && line <= lineCount);
     std::optional<int> open;
     for (int position = 3 * line - 2; position <= 3 * line; ++position) {
         const int square = state.lineTable[position];

@@ -173,7 +173,7 @@ class ExhaustivePlay : public ::testing::Test {
     long computerWinsWithoutFallBack_ = 0;
     long computerGamesWithoutFallBack_ = 0;
     std::vector<std::string> playerWinGames_{};
-    std::bitset<kPositionBookSize + 1> foundEntries_{};
+    std::bitset<positionBookSize + 1> foundEntries_{};
 };
 
 std::string Describe(const Tally& t) {
@@ -211,11 +211,11 @@ TEST_F(ExhaustivePlay, StrengthThreeIsSoundAndLosesOnlyTwelveGames) {
 
     // Entries never found: the one-mark boards off squares 1 and 2, the boards no game
     // reaches, and the second copy of a duplicate.
-    std::bitset<kPositionBookSize + 1> neverFound;
+    std::bitset<positionBookSize + 1> neverFound;
     for (const int n : {4, 5, 7, 8, 9, 10, 29, 30, 31, 32, 33, 34, 112, 140, 150, 161}) {
         neverFound.set(static_cast<std::size_t>(n));
     }
-    for (int n = 1; n <= static_cast<int>(kPositionBookSize); ++n) {
+    for (int n = 1; n <= static_cast<int>(positionBookSize); ++n) {
         EXPECT_NE(foundEntries_.test(static_cast<std::size_t>(n)),
                   neverFound.test(static_cast<std::size_t>(n)))
             << "entry " << n;
