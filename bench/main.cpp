@@ -358,8 +358,8 @@ int Run(const Options& options) {
         const double exact = 3.0 * playerPeriodS;
         const double measured = S(Median(markToAnswer));
         Print({"tone-523Hz", "x to o " + Fixed(measured * 1000.0, 3) + " ms",
-               "ratio to 5.1493 ms (3 periods) " + Fixed(measured / exact, 4),
-               "target within 0.5%", Within(measured, exact, 0.005)});
+               "ratio to 5.1493 ms (3 periods) " + Fixed(measured / exact, 4), "target within 0.5%",
+               Within(measured, exact, 0.005)});
         Note("tone-523Hz: median of " + std::to_string(markToAnswer.size()) +
              " computer moves; the o came " + Fixed(measured / playerPeriodS, 2) +
              " player periods after the x (the tone lasts 3)");

@@ -11,14 +11,14 @@ using TextView = std::string_view;
 
 // Code page 437 codes that the game's texts use.
 namespace cp437 {
-inline constexpr char guillemet = '\xAF';      // 175, the prompt's "»"
-inline constexpr char blackSquare = '\xFE';    // 254, "■"
-inline constexpr char boxVertical = '\xB3';    // 179, "│"
-inline constexpr char boxHorizontal = '\xC4';  // 196, "─"
-inline constexpr char boxCross = '\xC5';       // 197, "┼"
-inline constexpr char boxTopLeft = '\xDA';     // 218, "┌"
-inline constexpr char boxTopRight = '\xBF';    // 191, "┐"
-inline constexpr char boxBottomLeft = '\xC0';  // 192, "└"
+inline constexpr char guillemet = '\xAF';       // 175, the prompt's "»"
+inline constexpr char blackSquare = '\xFE';     // 254, "■"
+inline constexpr char boxVertical = '\xB3';     // 179, "│"
+inline constexpr char boxHorizontal = '\xC4';   // 196, "─"
+inline constexpr char boxCross = '\xC5';        // 197, "┼"
+inline constexpr char boxTopLeft = '\xDA';      // 218, "┌"
+inline constexpr char boxTopRight = '\xBF';     // 191, "┐"
+inline constexpr char boxBottomLeft = '\xC0';   // 192, "└"
 inline constexpr char boxBottomRight = '\xD9';  // 217, "┘"
 }  // namespace cp437
 

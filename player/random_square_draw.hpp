@@ -10,13 +10,13 @@ namespace noughts {
 // with a fresh RandomUnit value each time, until it is one of the allowed squares. Every
 // allowed square is thus equally likely.
 class RandomSquareDraw final : public SquareDraw {
-  public:
+public:
     // `randomUnit` gives the next value r of the generator, 0 <= r < 1.
     explicit RandomSquareDraw(std::function<float()> randomUnit);
 
     int Draw(const SquareSet& allowed) override;
 
-  private:
+private:
     std::function<float()> randomUnit_{};
 };
 

@@ -23,7 +23,7 @@ using test::MakeState;
 
 // Records the set that a chooser offers and answers its lowest square.
 class ProbeDraw final : public SquareDraw {
-  public:
+public:
     int Draw(const SquareSet& allowed) override {
         ++calls;
         offered = allowed;
@@ -35,14 +35,14 @@ class ProbeDraw final : public SquareDraw {
 
 // Answers one chosen square of the set that the probe saw.
 class FixedDraw final : public SquareDraw {
-  public:
+public:
     FixedDraw(int square, SquareSet expected) : square_(square), expected_(expected) {}
     int Draw(const SquareSet& allowed) override {
         EXPECT_EQ(allowed, expected_);
         return square_;
     }
 
-  private:
+private:
     int square_ = 0;
     SquareSet expected_{};
 };
@@ -56,7 +56,7 @@ struct Tally {
 };
 
 class ExhaustivePlay : public ::testing::Test {
-  protected:
+protected:
     void PlayAll(int starter) {
         starter_ = starter;
         GameState state = MakeState("000000000", 3);

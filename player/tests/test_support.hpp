@@ -43,7 +43,7 @@ inline SquareSet Squares(std::initializer_list<int> squares) {
 // Answers each draw with the next square of a script and records the sets it was offered.
 // A draw outside the offered set, or beyond the script, fails the test.
 class ScriptedDraw final : public SquareDraw {
-  public:
+public:
     explicit ScriptedDraw(std::vector<int> script = {}) : script_(std::move(script)) {}
 
     int Draw(const SquareSet& allowed) override {
@@ -69,7 +69,7 @@ class ScriptedDraw final : public SquareDraw {
 
     std::vector<SquareSet> offered{};
 
-  private:
+private:
     std::vector<int> script_{};
     std::size_t next_ = 0;
 };

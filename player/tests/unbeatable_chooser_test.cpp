@@ -16,7 +16,7 @@ using test::Squares;
 
 // A game at strength 3 from the empty board, played by the game's turn rules.
 class UnbeatableGame : public ::testing::Test {
-  protected:
+protected:
     void Player(int square) { test::PlacePlayerMark(state, square); }
 
     // The computer's move with `pick` as the draw's answer; returns the squares offered, or
