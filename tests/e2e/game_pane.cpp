@@ -73,7 +73,15 @@ GameScreen::GameScreen(PaneCapture capture) : capture_(std::move(capture)) {
     left_ = 1 + std::max(0, capture_.Width() - columns) / 2;
 }
 
+int GameScreen::ShownRows() const {
+    return std::min(rows, capture_.Height() - top_ + 1);
+}
+
 const PaneCell& GameScreen::At(int row, int column) const {
+    static const PaneCell beyond{" ", {}, {}, false, false, false, false, false};
+    if (row > ShownRows()) {
+        return beyond;
+    }
     return capture_.At(top_ + row - 1, left_ + column - 1);
 }
 
@@ -85,7 +93,11 @@ std::optional<std::pair<int, int>> GameScreen::Cursor() const {
 }
 
 std::string GameScreen::Text(int row, int column, int length) const {
-    return capture_.Text(top_ + row - 1, left_ + column - 1, length);
+    std::string text;
+    for (int c = column; c < column + length && c <= columns; ++c) {
+        text += At(row, c).glyph;
+    }
+    return text;
 }
 
 testing::AssertionResult ShowsAt(const GameScreen& screen, int row, int column,

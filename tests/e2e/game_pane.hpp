@@ -28,6 +28,9 @@ public:
     const PaneCapture& Pane() const { return capture_; }
     int TopRow() const { return top_; }       // pane row of screen row 1
     int LeftColumn() const { return left_; }  // pane column of screen column 1
+    // Screen rows that the pane shows: 25, or 24 on a pane of 24 rows (row 25 is always
+    // blank). Cells of rows beyond read as blank and unreported.
+    int ShownRows() const;
     const PaneCell& At(int row, int column) const;
     std::string Text(int row, int column, int length) const;
     // The whole screen row, all 80 cells.

@@ -18,6 +18,9 @@ constexpr std::array<std::array<int, 3>, 8> lines = {{
 
 void ExpectBlankRows(const GameScreen& screen, std::initializer_list<int> rows) {
     for (const int row : rows) {
+        if (row > screen.ShownRows()) {
+            continue;
+        }
         EXPECT_TRUE(RowReads(screen, row, "", blankBrown));
     }
 }
@@ -161,12 +164,15 @@ void ExpectBoardShown(const GameScreen& screen, const Board& board) {
 
 }  // namespace
 
-std::optional<PlayedGame> PlayGame(GamePane& pane, char starter) {
+std::optional<PlayedGame> PlayGame(GamePane& pane, char starter, bool stopInWinAnimation) {
     if (!pane.WaitFor(ShowsStarterPrompt, "the who-starts prompt")) {
         return std::nullopt;
     }
     pane.Answer(std::string(1, starter));
-    const int computerLead = starter == '2' ? 1 : 0;
+    return ContinueGame(pane, starter == '2' ? 1 : 0, stopInWinAnimation);
+}
+
+std::optional<PlayedGame> ContinueGame(GamePane& pane, int computerLead, bool stopInWinAnimation) {
     // The marks seen so far: a blinking mark of the result is blank half of the time.
     Board known{'1', '2', '3', '4', '5', '6', '7', '8', '9'};
     const auto merge = [&](const GameScreen& s) {
@@ -182,12 +188,22 @@ std::optional<PlayedGame> PlayGame(GamePane& pane, char starter) {
         const auto turn = pane.WaitFor(
             [&](const GameScreen& s) {
                 const Board b = merge(s);
+                if (stopInWinAnimation && WinAnimationRunning(s)) {
+                    return true;
+                }
                 return Over(b) ||
                        (Count(b, 'o') == Count(b, 'x') + computerLead && ShowsMovePrompt(s));
             },
             "the player's turn or the end of the game");
         if (!turn) {
             return std::nullopt;
+        }
+        if (stopInWinAnimation && WinAnimationRunning(*turn)) {
+            PlayedGame game;
+            game.board = known;
+            game.result = WinningLine(known, 'x') ? Result::playerWin : Result::computerWin;
+            game.inWinAnimation = true;
+            return game;
         }
         if (Over(known)) {
             break;
@@ -213,6 +229,29 @@ std::optional<PlayedGame> PlayGame(GamePane& pane, char starter) {
                   : WinningLine(game.board, 'o') ? Result::computerWin
                                                  : Result::draw;
     return game;
+}
+
+bool WinAnimationRunning(const GameScreen& screen) {
+    // The left text starts at column 3 and leaves its square behind at every step; the
+    // right text's last write puts "WIN" at column 41.
+    return screen.Text(14, 3, 1) == glyph::blackSquare && screen.Text(14, 41, 3) != "WIN";
+}
+
+std::optional<PlayedGame> PlayUntilWinAnimation(GamePane& pane) {
+    if (!pane.WaitFor(ShowsStrengthPrompt, "the strength prompt")) {
+        return std::nullopt;
+    }
+    pane.Answer("1");
+    // A draw has no animation: play on. Weak play ends in a win nearly every time.
+    for (int game = 0; game < 20; ++game) {
+        auto played = PlayGame(pane, '1', true);
+        if (!played || played->inWinAnimation) {
+            return played;
+        }
+        pane.Press({"Space"});
+    }
+    ADD_FAILURE() << "twenty draws in a row";
+    return std::nullopt;
 }
 
 void ExpectResultDisplay(GamePane& pane, const PlayedGame& game) {

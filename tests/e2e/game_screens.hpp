@@ -62,8 +62,20 @@ enum class Result { playerWin, computerWin, draw };
 struct PlayedGame {
     Result result = Result::draw;
     Board board{};
+    // Set when the game was left in the middle of its win animation (see below).
+    bool inWinAnimation = false;
 };
-std::optional<PlayedGame> PlayGame(GamePane& pane, char starter);
+// With `stopInWinAnimation`, a win gives back as soon as the banner has started to move.
+std::optional<PlayedGame> PlayGame(GamePane& pane, char starter, bool stopInWinAnimation = false);
+// The same from a player's turn in the middle of a game; `computerLead` is 1 when the
+// computer started.
+std::optional<PlayedGame> ContinueGame(GamePane& pane, int computerLead,
+                                       bool stopInWinAnimation = false);
+// A win banner on row 14 that has started and not yet reached its end.
+bool WinAnimationRunning(const GameScreen& screen);
+// Strength 1, then games (any key between them) until one is won; gives back in the middle of
+// its win animation.
+std::optional<PlayedGame> PlayUntilWinAnimation(GamePane& pane);
 
 // Checks the result display of a finished game: the blinking line or marks, the banner,
 // the between-games prompt.

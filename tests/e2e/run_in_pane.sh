@@ -5,6 +5,8 @@
 # id and its exit status. Then it reads one line from the terminal and echoes it, so that the
 # test can see the terminal at work again, and ends with the program's exit status.
 dir=$1
+# A signal test may end the program with SIGQUIT: no core file.
+ulimit -c 0
 shift
 stty -g >"$dir/stty-before"
 printf 'before the game\n'
