@@ -14,15 +14,30 @@ namespace noughts {
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 constexpr int wantedSampleRateHz = 48000;
 constexpr Uint16 wantedBufferSamples = 512;  // about 10.7 ms at 48000 Hz
-// How long the exit waits for a device open still in progress before leaving it behind.
-constexpr std::chrono::milliseconds exitGraceForOpen{100};
+// How long the device stays open after the last sound. SDL's audio thread runs for every
+// buffer while the device is open, silent or not, so an open device costs about as much as
+// a polling loop at 94 Hz. Half a second is far longer than any gap inside the game's
+// phrases (their tones follow each other back to back, the alert lasts a quarter second) and
+// than the gaps of keys refused in a row, so a phrase never waits for the device twice; yet
+// the device is closed before anyone sits waiting for a key. Waiting longer would not save
+// openings either: a player takes longer than that over a move.
+constexpr std::chrono::milliseconds quietSpell{500};
+// A sound that waited for the device and was over by more than this when the device became
+// ready is dropped rather than played late.
+constexpr PitDuration staleAfter{pitFrequencyHz / 10};
+// How long the exit waits for the device thread to close the device, or to give up an open
+// in progress, before leaving it behind.
+constexpr std::chrono::milliseconds exitGrace{100};
 
 }  // namespace
 
 struct SdlSpeakerState {
-    enum class Status { opening, open, failed };
+    // closed: after a quiet spell, until something is queued; failed: for good.
+    enum class Device { opening, open, closing, closed, failed };
 
     struct Command {
         enum class Kind { tone, stop, alert };
@@ -31,24 +46,30 @@ struct SdlSpeakerState {
         PitDuration alertAt{0};
     };
 
-    explicit SdlSpeakerState(std::chrono::steady_clock::time_point clockEpoch)
-        : epoch(clockEpoch) {}
+    explicit SdlSpeakerState(SteadyClock::time_point clockEpoch) : epoch(clockEpoch) {}
 
-    PitDuration Now() const { return FromNanoseconds(std::chrono::steady_clock::now() - epoch); }
+    PitDuration Now() const { return FromNanoseconds(SteadyClock::now() - epoch); }
 
-    const std::chrono::steady_clock::time_point epoch;
+    const SteadyClock::time_point epoch;
 
-    // Guarded by `mutex`; the audio callback holds it only to take the pending commands.
+    // Guarded by `mutex`, which is never held across a call into SDL; the audio callback
+    // holds it only to take the pending commands.
     std::mutex mutex;
-    std::condition_variable statusChanged;
-    Status status = Status::opening;
-    bool abandoned = false;  // the speaker is gone; the opener closes what it opens
+    std::condition_variable changed;
+    Device device = Device::opening;
+    bool everOpened = false;
+    bool quit = false;      // the speaker is gone; the device thread closes all and ends
+    bool finished = false;  // the device thread has closed all and is about to end
+    int openings = 0;
+    int sampleRateHz = 0;
+    // When a command was last queued or the callback last found something to sound.
+    SteadyClock::time_point lastBusy{};
     std::vector<Command> pending;
 
-    // Written by the opener before the device starts and before `status` says open; from
-    // then on read by the others and, for the synthesiser, used by the audio callback alone.
-    SDL_AudioDeviceID device = 0;
-    int sampleRateHz = 0;
+    // Used by the device thread while the device is closed, and by the audio callback alone
+    // while it runs; the hand-over goes through `mutex` when the device thread publishes
+    // `device` as open.
+    SDL_AudioDeviceID deviceId = 0;
     PitDuration leadTime{0};
     std::optional<ToneSynth> synth;
     std::vector<Command> taken;
@@ -57,15 +78,32 @@ struct SdlSpeakerState {
 
 namespace {
 
-void Apply(ToneSynth& synth, const SdlSpeakerState::Command& command) {
+using Device = SdlSpeakerState::Device;
+using Command = SdlSpeakerState::Command;
+
+// True for a sound whose end lies more than `staleAfter` before `now`. Only commands that
+// waited for the device can be that late: the console hands tones over before they end.
+bool Stale(const Command& command, PitDuration now) {
     switch (command.kind) {
-        case SdlSpeakerState::Command::Kind::tone:
+        case Command::Kind::tone:
+            return command.tone.End() + staleAfter < now;
+        case Command::Kind::alert:
+            return command.alertAt + alertLength + staleAfter < now;
+        case Command::Kind::stop:
+            break;
+    }
+    return false;
+}
+
+void Apply(ToneSynth& synth, const Command& command) {
+    switch (command.kind) {
+        case Command::Kind::tone:
             synth.Queue(command.tone);
             break;
-        case SdlSpeakerState::Command::Kind::stop:
+        case Command::Kind::stop:
             synth.Stop();
             break;
-        case SdlSpeakerState::Command::Kind::alert:
+        case Command::Kind::alert:
             synth.StartAlert(command.alertAt);
             break;
     }
@@ -75,19 +113,30 @@ void Apply(ToneSynth& synth, const SdlSpeakerState::Command& command) {
 // tone handed over just before its start is already queued when the block holding that start
 // is rendered. While nothing sounds the two clocks are lined up again, so that the sound
 // card's drift against the steady clock never adds up; while tones sound the sample clock
-// alone counts, so that they keep their exact lengths.
+// alone counts, so that they keep their exact lengths. Tones that waited for the device come
+// late by its opening time, and the synthesiser moves the tones after them along, so that
+// back-to-back tones stay back to back.
 void SDLCALL RenderAudio(void* userdata, Uint8* stream, int lengthBytes) {
     SdlSpeakerState& state = *static_cast<SdlSpeakerState*>(userdata);
+    ToneSynth& synth = *state.synth;
     {
         const std::lock_guard lock(state.mutex);
-        state.taken.swap(state.pending);
+        // While the device closes, what is queued waits for the next opening.
+        if (state.device == Device::open) {
+            state.taken.swap(state.pending);
+        }
+        if (!state.taken.empty() || !synth.Idle()) {
+            state.lastBusy = SteadyClock::now();
+        }
     }
-    ToneSynth& synth = *state.synth;
+    const PitDuration now = state.Now();
     if (synth.Idle()) {
-        synth.Reanchor(state.Now() - state.leadTime);
+        synth.Reanchor(now - state.leadTime);
     }
-    for (const SdlSpeakerState::Command& command : state.taken) {
-        Apply(synth, command);
+    for (const Command& command : state.taken) {
+        if (!Stale(command, now)) {
+            Apply(synth, command);
+        }
     }
     state.taken.clear();
 
@@ -97,21 +146,8 @@ void SDLCALL RenderAudio(void* userdata, Uint8* stream, int lengthBytes) {
     std::memcpy(stream, state.block.data(), sampleCount * sizeof(std::int16_t));
 }
 
-// Audio is all this program asks of SDL, so once it is shut down SDL_Quit may also free the
-// hints and the per-thread error texts, which SDL_QuitSubSystem keeps.
-void ShutDownSdl() {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_Quit();
-}
-
-// Returns the open device, or 0 when there is none.
+// Returns the device, opened but paused, or 0 when there is none.
 SDL_AudioDeviceID OpenDevice(SdlSpeakerState& state) {
-    // The terminal owns the signals; SDL must not install handlers of its own.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        SDL_Quit();
-        return 0;
-    }
     SDL_AudioSpec wanted{};
     wanted.freq = wantedSampleRateHz;
     wanted.format = AUDIO_S16SYS;
@@ -123,10 +159,8 @@ SDL_AudioDeviceID OpenDevice(SdlSpeakerState& state) {
     const SDL_AudioDeviceID device =
         SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device == 0) {
-        ShutDownSdl();
         return 0;
     }
-    state.sampleRateHz = obtained.freq;
     // Two buffers of lead keep the callback ahead of the tones handed over in time.
     state.leadTime = PitDuration{2 * static_cast<std::int64_t>(obtained.samples) * pitFrequencyHz /
                                  obtained.freq};
@@ -134,96 +168,175 @@ SDL_AudioDeviceID OpenDevice(SdlSpeakerState& state) {
     state.synth->Reanchor(state.Now() - state.leadTime);
     state.block.reserve(obtained.samples);
     state.taken.reserve(16);
-    SDL_PauseAudioDevice(device, 0);
+    const std::lock_guard lock(state.mutex);
+    state.sampleRateHz = obtained.freq;
     return device;
 }
 
-void CloseDevice(SDL_AudioDeviceID device) {
-    SDL_CloseAudioDevice(device);
-    ShutDownSdl();
+// Audio is all this program asks of SDL, so once it is shut down SDL_Quit may also free the
+// hints, which SDL_QuitSubSystem keeps.
+void ShutDownSdl() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_Quit();
 }
 
-// The opener thread. It holds its own share of the state, so that it may outlive a speaker
-// that stopped waiting for it.
-void RunOpener(std::shared_ptr<SdlSpeakerState> state) {
-    const SDL_AudioDeviceID device = OpenDevice(*state);
-    // SDL keeps an error text per thread; this thread is done with SDL unless it has to close
-    // the device, which frees the text again.
-    SDL_TLSCleanup();
-    std::unique_lock lock(state->mutex);
-    if (state->abandoned) {
-        lock.unlock();
-        if (device != 0) {
-            CloseDevice(device);
+// Keeps the device open while there is sound and for a quiet spell after it. Returns with the
+// lock held, when the spell is over or the speaker is gone. The callback notes every block
+// with sound in `lastBusy`, so the wait ends only once per spell, not per block.
+void WaitForQuiet(SdlSpeakerState& state, std::unique_lock<std::mutex>& lock) {
+    while (!state.quit) {
+        const SteadyClock::time_point quietFrom = state.lastBusy + quietSpell;
+        if (SteadyClock::now() < quietFrom) {
+            state.changed.wait_until(lock, quietFrom);
+        } else if (state.pending.empty()) {
+            return;
+        } else {
+            // Queued, but the callback has not run since: give it another spell.
+            state.lastBusy = SteadyClock::now();
         }
-        return;
     }
-    state->device = device;
-    state->status = device != 0 ? SdlSpeakerState::Status::open : SdlSpeakerState::Status::failed;
-    state->statusChanged.notify_all();
+}
+
+// The device thread: every SDL call of the speaker is made here. It holds its own share of
+// the state, so that it may outlive a speaker that stopped waiting for it.
+void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
+    SdlSpeakerState& state = *shared;
+    // The terminal owns the signals; SDL must not install handlers of its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The subsystem stays up between openings, which keeps them cheap.
+    const bool sdlUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    std::unique_lock lock(state.mutex);
+    while (sdlUp && !state.quit) {
+        lock.unlock();
+        const SDL_AudioDeviceID device = OpenDevice(state);
+        lock.lock();
+        if (device == 0) {
+            break;
+        }
+        state.deviceId = device;
+        state.device = Device::open;
+        state.everOpened = true;
+        ++state.openings;
+        state.lastBusy = SteadyClock::now();
+        state.changed.notify_all();
+        lock.unlock();
+        SDL_PauseAudioDevice(device, 0);
+        lock.lock();
+
+        WaitForQuiet(state, lock);
+        // Closing waits for a callback in progress, which takes the lock.
+        state.device = Device::closing;
+        lock.unlock();
+        SDL_CloseAudioDevice(device);
+        lock.lock();
+        state.deviceId = 0;
+        if (state.pending.empty() && !state.quit) {
+            state.device = Device::closed;
+            state.changed.notify_all();
+            state.changed.wait(lock, [&state] { return state.quit || !state.pending.empty(); });
+        }
+        state.device = Device::opening;
+    }
+    if (!state.quit) {
+        state.device = Device::failed;
+        state.pending.clear();
+        state.changed.notify_all();
+    }
+    lock.unlock();
+    if (sdlUp) {
+        ShutDownSdl();
+    } else {
+        SDL_Quit();
+    }
+    // SDL keeps an error text per thread.
+    SDL_TLSCleanup();
+    lock.lock();
+    state.finished = true;
+    state.changed.notify_all();
+}
+
+// Queues `command`, and wakes the device thread when the device is closed for quiet. While
+// the device is not open the commands whose sound is over drop out, so that a stuck open
+// does not pile them up. Returns false, queuing nothing, without a device, and also while the
+// first open is under way when `onceOpened` asks for a device known to work.
+bool Enqueue(SdlSpeakerState& state, const Command& command, bool onceOpened) {
+    const PitDuration now = state.Now();
+    const std::lock_guard lock(state.mutex);
+    if (state.device == Device::failed || (onceOpened && !state.everOpened)) {
+        return false;
+    }
+    if (state.device != Device::open) {
+        std::erase_if(state.pending, [now](const Command& c) { return Stale(c, now); });
+    }
+    state.pending.push_back(command);
+    state.lastBusy = SteadyClock::now();
+    if (state.device == Device::closed) {
+        state.changed.notify_all();
+    }
+    return true;
 }
 
 }  // namespace
 
-SdlSpeaker::SdlSpeaker(std::chrono::steady_clock::time_point epoch)
-    : state_(std::make_shared<SdlSpeakerState>(epoch)), opener_(RunOpener, state_) {}
+SdlSpeaker::SdlSpeaker(SteadyClock::time_point epoch)
+    : state_(std::make_shared<SdlSpeakerState>(epoch)), deviceThread_(RunDevice, state_) {}
 
 SdlSpeaker::~SdlSpeaker() {
     std::unique_lock lock(state_->mutex);
-    const bool settled = state_->statusChanged.wait_for(lock, exitGraceForOpen, [this] {
-        return state_->status != SdlSpeakerState::Status::opening;
-    });
+    state_->quit = true;
+    state_->changed.notify_all();
+    const bool settled =
+        state_->changed.wait_for(lock, exitGrace, [this] { return state_->finished; });
+    lock.unlock();
     if (!settled) {
-        // The open is stuck (a sound server that does not answer can hold it for seconds).
-        // Joining would hold up the exit, so the opener is left to finish on its own: it
-        // closes whatever it opens, and the process ending first releases the device anyway.
-        state_->abandoned = true;
-        lock.unlock();
-        opener_.detach();
+        // The device is stuck (a sound server that does not answer can hold an open for
+        // seconds). Joining would hold up the exit, so the thread is left to finish on its
+        // own: it closes whatever it opens, and the process ending first releases the device
+        // anyway.
+        deviceThread_.detach();
         return;
     }
-    const bool open = state_->status == SdlSpeakerState::Status::open;
-    const SDL_AudioDeviceID device = state_->device;
-    lock.unlock();
-    opener_.join();
-    if (open) {
-        CloseDevice(device);
-    }
+    deviceThread_.join();
 }
 
 void SdlSpeaker::QueueTone(const Tone& tone) {
-    const std::lock_guard lock(state_->mutex);
-    if (state_->status == SdlSpeakerState::Status::open) {
-        state_->pending.push_back({SdlSpeakerState::Command::Kind::tone, tone, PitDuration{0}});
-    }
+    Enqueue(*state_, {Command::Kind::tone, tone, PitDuration{0}}, false);
 }
 
 void SdlSpeaker::Stop() {
     const std::lock_guard lock(state_->mutex);
-    if (state_->status == SdlSpeakerState::Status::open) {
-        state_->pending.clear();
-        state_->pending.push_back({SdlSpeakerState::Command::Kind::stop, Tone{}, PitDuration{0}});
+    state_->pending.clear();
+    // A device that is not open starts with a silent synthesiser anyway; a stop for it must
+    // not open it.
+    if (state_->device == Device::open) {
+        state_->pending.push_back({Command::Kind::stop, Tone{}, PitDuration{0}});
     }
 }
 
 bool SdlSpeaker::Alert() {
-    const PitDuration now = state_->Now();
-    const std::lock_guard lock(state_->mutex);
-    if (state_->status != SdlSpeakerState::Status::open) {
-        return false;
-    }
-    state_->pending.push_back({SdlSpeakerState::Command::Kind::alert, Tone{}, now});
-    return true;
+    return Enqueue(*state_, {Command::Kind::alert, Tone{}, state_->Now()}, true);
 }
 
 int SdlSpeaker::WaitForDevice(std::chrono::milliseconds timeout) {
     std::unique_lock lock(state_->mutex);
-    state_->statusChanged.wait_for(
-        lock, timeout, [this] { return state_->status != SdlSpeakerState::Status::opening; });
-    return state_->status == SdlSpeakerState::Status::open ? state_->sampleRateHz : 0;
+    state_->changed.wait_for(
+        lock, timeout, [this] { return state_->everOpened || state_->device == Device::failed; });
+    return state_->everOpened && state_->device != Device::failed ? state_->sampleRateHz : 0;
 }
 
-std::unique_ptr<Speaker> OpenSpeaker(std::chrono::steady_clock::time_point epoch) {
+bool SdlSpeaker::WaitForQuietClose(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, timeout, [this] {
+        return state_->device == Device::closed && state_->pending.empty();
+    });
+}
+
+int SdlSpeaker::DeviceOpenings() {
+    const std::lock_guard lock(state_->mutex);
+    return state_->openings;
+}
+
+std::unique_ptr<Speaker> OpenSpeaker(SteadyClock::time_point epoch) {
     return std::make_unique<SdlSpeaker>(epoch);
 }
 

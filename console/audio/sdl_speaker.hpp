@@ -8,12 +8,16 @@
 
 namespace noughts {
 
-// What the game thread, the opener thread and the audio callback share.
+// What the game thread, the device thread and the audio callback share.
 struct SdlSpeakerState;
 
-// The speaker on the SDL audio device. The device is opened on a thread of its own, so that
-// start-up never waits for it; until it is open, and for good when it cannot be opened, the
-// speaker is silent and the console's timing goes on unchanged.
+// The speaker on the SDL audio device. A thread of its own opens the device, so that start-up
+// never waits for it, and closes it again after a short quiet spell, since SDL's audio thread
+// wakes for every buffer even in silence. The next tone or alert opens it again on the same
+// thread; what is queued meanwhile waits and sounds late by the opening time, except what
+// would come absurdly late (a sound over for more than a tenth of a second by then), which is
+// dropped. The same holds for the first open at start-up. Without a device, for good once an
+// open has failed, the speaker is silent and the console's timing goes on unchanged.
 class SdlSpeaker final : public Speaker {
 public:
     explicit SdlSpeaker(std::chrono::steady_clock::time_point epoch);
@@ -23,15 +27,22 @@ public:
 
     void QueueTone(const Tone& tone) override;
     void Stop() override;
+    // True once the device has opened, also while it is closed for quiet: the alert opens it
+    // again. False while the first open is still under way and when there is no device.
     bool Alert() override;
 
-    // Blocks until the device is open or has failed to open, for at most `timeout`. Returns
-    // the output's sample rate, or 0 without a device.
+    // Blocks until the first open of the device has succeeded or failed, for at most
+    // `timeout`. Returns the output's sample rate, or 0 without a device.
     int WaitForDevice(std::chrono::milliseconds timeout);
+    // Blocks until the device is closed for quiet with nothing queued, for at most `timeout`.
+    // Returns whether it is.
+    bool WaitForQuietClose(std::chrono::milliseconds timeout);
+    // How many times the device has been opened so far.
+    int DeviceOpenings();
 
 private:
     std::shared_ptr<SdlSpeakerState> state_;
-    std::thread opener_;
+    std::thread deviceThread_;
 };
 
 }  // namespace noughts

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,14 +41,30 @@ void SleepUntil(steady_clock::time_point epoch, PitDuration instant) {
     std::this_thread::sleep_until(epoch + ToNanosecondsCeil(instant));
 }
 
-// The whole path once, through SDL's disk driver, which writes the samples to a file at the
-// pace of a real device.
-TEST(SdlSpeaker, PlaysTonesAlertAndStopThroughTheDiskDriver) {
-    const std::string path =
-        ::testing::TempDir() + "noughts_disk_audio_" + std::to_string(getpid()) + ".raw";
-    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "disk", 1), 0);
-    ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", path.c_str(), 1), 0);
+// SDL's disk driver writes the samples to a file at the pace of a real device. Every opening
+// of the device starts the file anew, so after a quiet close it holds that opening's sound.
+class DiskSpeaker : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(setenv("SDL_AUDIODRIVER", "disk", 1), 0);
+        ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1), 0);
+    }
+    void TearDown() override { std::remove(path_.c_str()); }
 
+    std::vector<std::int16_t> Recorded() const { return ReadSamples(path_); }
+
+private:
+    const std::string path_ =
+        ::testing::TempDir() + "noughts_disk_audio_" + std::to_string(getpid()) + ".raw";
+};
+
+std::ptrdiff_t ThreadCount() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                         std::filesystem::directory_iterator{});
+}
+
+// The whole path once, the device staying open throughout.
+TEST_F(DiskSpeaker, PlaysTonesAlertAndStop) {
     const steady_clock::time_point epoch = steady_clock::now();
     int sampleRateHz = 0;
     {
@@ -71,8 +88,7 @@ TEST(SdlSpeaker, PlaysTonesAlertAndStopThroughTheDiskDriver) {
         SleepUntil(epoch, PlatformNow(epoch) + PitDuration{pitFrequencyHz / 5});
     }
 
-    const std::vector<std::int16_t> samples = ReadSamples(path);
-    std::remove(path.c_str());
+    const std::vector<std::int16_t> samples = Recorded();
     const testing::WaveAnalysis wave(samples, toneAmplitude);
     ASSERT_EQ(wave.Runs().size(), 3u);
     const double samplesPerCount = static_cast<double>(sampleRateHz) / pitFrequencyHz;
@@ -94,6 +110,94 @@ TEST(SdlSpeaker, PlaysTonesAlertAndStopThroughTheDiskDriver) {
     EXPECT_GT(cutOff.LengthSamples(), 0.2 * sampleRateHz);
     EXPECT_LT(cutOff.LengthSamples(), 2.0 * sampleRateHz);
 }
+
+TEST_F(DiskSpeaker, ClosesWhenQuietAndOpensAgainForTheNextSound) {
+    const std::ptrdiff_t threadsBefore = ThreadCount();
+    const steady_clock::time_point epoch = steady_clock::now();
+    {
+        SdlSpeaker speaker(epoch);
+        const int sampleRateHz = speaker.WaitForDevice(10s);
+        ASSERT_GT(sampleRateHz, 0);
+        ASSERT_TRUE(speaker.WaitForQuietClose(10s));
+        EXPECT_EQ(speaker.DeviceOpenings(), 1);
+        // Nothing sounds, so there is nothing to stop and no reason to open the device.
+        speaker.Stop();
+        const double samplesPerCount = static_cast<double>(sampleRateHz) / pitFrequencyHz;
+
+        // The first tone opens the device again, the second is queued while it opens: both
+        // wait for it, and sound back to back, late rather than cut.
+        const Tone high{PlatformNow(epoch), 128 * playerPeriod, 2281};
+        const Tone low{high.End(), 128 * playerPeriod, 6087};
+        speaker.QueueTone(high);
+        speaker.QueueTone(low);
+        ASSERT_TRUE(speaker.WaitForQuietClose(10s));
+        EXPECT_EQ(speaker.DeviceOpenings(), 2);
+        {
+            const testing::WaveAnalysis wave(Recorded(), toneAmplitude);
+            ASSERT_EQ(wave.Runs().size(), 1u);
+            const testing::SoundRun tones = wave.Runs()[0];
+            EXPECT_LT(tones.startSample, 0.5 * sampleRateHz);
+            EXPECT_NEAR(tones.LengthSamples(), 256 * 2048 * samplesPerCount, 1e-2);
+            const double change = tones.startSample + 128 * 2048 * samplesPerCount;
+            EXPECT_NEAR(wave.FrequencyHz(tones.startSample, change, sampleRateHz), 523.1, 0.01);
+            EXPECT_NEAR(wave.FrequencyHz(change, tones.endSample, sampleRateHz), 196.02, 0.01);
+        }
+
+        // The alert still goes to the audio output, which it opens.
+        EXPECT_TRUE(speaker.Alert());
+        ASSERT_TRUE(speaker.WaitForQuietClose(10s));
+        EXPECT_EQ(speaker.DeviceOpenings(), 3);
+        const testing::WaveAnalysis wave(Recorded(), toneAmplitude);
+        ASSERT_EQ(wave.Runs().size(), 1u);
+        const testing::SoundRun alert = wave.Runs()[0];
+        EXPECT_NEAR(alert.LengthSamples(), alertLength.count() * samplesPerCount, 1e-2);
+        EXPECT_NEAR(wave.FrequencyHz(alert.startSample, alert.endSample, sampleRateHz),
+                    static_cast<double>(pitFrequencyHz) / alertDivisor, 1e-3);
+    }
+    // The device thread has ended with the speaker, and SDL's audio thread with the device.
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+struct LateCase {
+    std::chrono::milliseconds endedAgo{0};  // when the late tone is queued
+    bool sounds = false;
+};
+
+class DiskSpeakerLate : public DiskSpeaker, public ::testing::WithParamInterface<LateCase> {};
+
+// A tone queued while the device is closed, after it should have ended, then one on time.
+TEST_P(DiskSpeakerLate, SoundsALateToneButDropsOneLongOver) {
+    const LateCase c = GetParam();
+    const steady_clock::time_point epoch = steady_clock::now();
+    SdlSpeaker speaker(epoch);
+    const int sampleRateHz = speaker.WaitForDevice(10s);
+    ASSERT_GT(sampleRateHz, 0);
+    ASSERT_TRUE(speaker.WaitForQuietClose(10s));
+
+    const PitDuration now = PlatformNow(epoch);
+    const PitDuration late = 16 * playerPeriod;
+    speaker.QueueTone(Tone{now - FromNanoseconds(c.endedAgo) - late, late, 2281});
+    const Tone onTime{now, 128 * playerPeriod, 6087};
+    speaker.QueueTone(onTime);
+    ASSERT_TRUE(speaker.WaitForQuietClose(10s));
+
+    const testing::WaveAnalysis wave(Recorded(), toneAmplitude);
+    ASSERT_EQ(wave.Runs().size(), c.sounds ? 2u : 1u);
+    const double samplesPerCount = static_cast<double>(sampleRateHz) / pitFrequencyHz;
+    const testing::SoundRun last = wave.Runs().back();
+    EXPECT_NEAR(last.LengthSamples(), onTime.length.count() * samplesPerCount, 1e-2);
+    EXPECT_NEAR(wave.FrequencyHz(last.startSample, last.endSample, sampleRateHz), 196.02, 0.01);
+    if (c.sounds) {
+        // Whole, and as far ahead of the other as it was queued: both moved by the same delay.
+        const testing::SoundRun first = wave.Runs().front();
+        EXPECT_NEAR(first.LengthSamples(), late.count() * samplesPerCount, 1e-2);
+        EXPECT_NEAR(last.startSample - first.endSample,
+                    FromNanoseconds(c.endedAgo).count() * samplesPerCount, 1e-2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, DiskSpeakerLate,
+                         ::testing::Values(LateCase{50ms, true}, LateCase{1000ms, false}));
 
 TEST(SdlSpeaker, WithoutADeviceStaysSilentAndLeavesTheAlertToTheCaller) {
     ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-driver", 1), 0);
