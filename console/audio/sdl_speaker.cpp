@@ -1,6 +1,7 @@
 #include "console/audio/sdl_speaker.hpp"
 
 #include <SDL.h>
+#include <pthread.h>
 
 #include <condition_variable>
 #include <cstring>
@@ -201,6 +202,10 @@ void WaitForQuiet(SdlSpeakerState& state, std::unique_lock<std::mutex>& lock) {
 // the state, so that it may outlive a speaker that stopped waiting for it.
 void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
     SdlSpeakerState& state = *shared;
+#ifdef __linux__
+    // A name of its own, so that its wake-ups are told from the game's in the thread lists.
+    pthread_setname_np(pthread_self(), "noughts-speaker");
+#endif
     // The terminal owns the signals; SDL must not install handlers of its own.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The subsystem stays up between openings, which keeps them cheap.
