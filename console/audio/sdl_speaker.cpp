@@ -70,7 +70,6 @@ struct SdlSpeakerState {
     // Used by the device thread while the device is closed, and by the audio callback alone
     // while it runs; the hand-over goes through `mutex` when the device thread publishes
     // `device` as open.
-    SDL_AudioDeviceID deviceId = 0;
     PitDuration leadTime{0};
     std::optional<ToneSynth> synth;
     std::vector<Command> taken;
@@ -218,7 +217,6 @@ void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
         if (device == 0) {
             break;
         }
-        state.deviceId = device;
         state.device = Device::open;
         state.everOpened = true;
         ++state.openings;
@@ -234,7 +232,6 @@ void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
         lock.unlock();
         SDL_CloseAudioDevice(device);
         lock.lock();
-        state.deviceId = 0;
         if (state.pending.empty() && !state.quit) {
             state.device = Device::closed;
             state.changed.notify_all();
