@@ -20,12 +20,22 @@ using noughts::HeadlessScriptEnded;
 using noughts::Key;
 using noughts::ScreenModel;
 
-constexpr std::array<std::uint8_t, 16> extendedScans = {
-    noughts::scancode::left,  noughts::scancode::right,  noughts::scancode::home,
-    noughts::scancode::end,   noughts::scancode::del,    noughts::scancode::insert,
-    noughts::scancode::up,    noughts::scancode::down,   noughts::scancode::f1,
-    noughts::scancode::altQ,  noughts::scancode::pageUp, noughts::scancode::pageDown,
-    noughts::scancode::f12,   noughts::scancode::shiftTab, 0, 3};
+constexpr std::array<std::uint8_t, 16> extendedScans = {noughts::scancode::left,
+                                                        noughts::scancode::right,
+                                                        noughts::scancode::home,
+                                                        noughts::scancode::end,
+                                                        noughts::scancode::del,
+                                                        noughts::scancode::insert,
+                                                        noughts::scancode::up,
+                                                        noughts::scancode::down,
+                                                        noughts::scancode::f1,
+                                                        noughts::scancode::altQ,
+                                                        noughts::scancode::pageUp,
+                                                        noughts::scancode::pageDown,
+                                                        noughts::scancode::f12,
+                                                        noughts::scancode::shiftTab,
+                                                        0,
+                                                        3};
 
 Key KeyOf(std::uint8_t byte) {
     if (byte >= 0xF0) {

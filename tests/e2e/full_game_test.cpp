@@ -77,7 +77,9 @@ struct LevelKey {
 };
 
 // Names the case in the test list instead of dumping its bytes.
-void PrintTo(const LevelKey& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LevelKey& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BetweenGamesKeyTest : public FullGameTest, public testing::WithParamInterface<LevelKey> {};
 

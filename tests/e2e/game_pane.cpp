@@ -109,9 +109,9 @@ testing::AssertionResult ShowsAt(const GameScreen& screen, int row, int column,
         if (auto what = Mismatch(cell, glyphs[i], looks)) {
             return testing::AssertionFailure()
                    << "row " << row << ", column " << c << ": the " << *what << " differs from '"
-                   << glyphs[i] << "'; the cell holds " << Describe(cell) << "\nexpected \""
-                   << text << "\" from column " << column << ", the row reads \""
-                   << screen.Row(row) << "\"\n"
+                   << glyphs[i] << "'; the cell holds " << Describe(cell) << "\nexpected \"" << text
+                   << "\" from column " << column << ", the row reads \"" << screen.Row(row)
+                   << "\"\n"
                    << screen.Dump();
         }
     }
@@ -138,9 +138,10 @@ GamePane::GamePane() : GamePane(Options{}) {}
 
 GamePane::GamePane(const Options& options)
     : scratch_(MakeScratchFolder()),
-      tmux_({"/bin/sh", NOUGHTS_RUN_IN_PANE, scratch_.string(), NOUGHTS_BINARY},
-            TmuxSession::Options{options.width, options.height, options.environment,
-                                 options.unset}) {}
+      tmux_(
+          {"/bin/sh", NOUGHTS_RUN_IN_PANE, scratch_.string(), NOUGHTS_BINARY},
+          TmuxSession::Options{options.width, options.height, options.environment, options.unset}) {
+}
 
 GamePane::~GamePane() {
     std::error_code ignored;
@@ -152,10 +153,10 @@ void GamePane::Answer(std::string_view text) {
     tmux_.Press({"Enter"});
 }
 
-std::optional<GameScreen> GamePane::WaitFor(
-    const std::function<bool(const GameScreen&)>& condition, std::string_view what) {
-    auto capture = tmux_.WaitFor(
-        [&](const PaneCapture& c) { return condition(GameScreen(c)); }, what);
+std::optional<GameScreen> GamePane::WaitFor(const std::function<bool(const GameScreen&)>& condition,
+                                            std::string_view what) {
+    auto capture =
+        tmux_.WaitFor([&](const PaneCapture& c) { return condition(GameScreen(c)); }, what);
     if (!capture) {
         return std::nullopt;
     }
@@ -165,8 +166,8 @@ std::optional<GameScreen> GamePane::WaitFor(
 std::optional<GameScreen> GamePane::WaitForTextAt(int row, int column, std::string_view text) {
     const int length = static_cast<int>(SplitGlyphs(text).size());
     return WaitFor([&](const GameScreen& s) { return s.Text(row, column, length) == text; },
-                   "\"" + std::string(text) + "\" at row " + std::to_string(row) +
-                       ", column " + std::to_string(column));
+                   "\"" + std::string(text) + "\" at row " + std::to_string(row) + ", column " +
+                       std::to_string(column));
 }
 
 std::optional<std::string> GamePane::WaitForFile(const std::string& name) {

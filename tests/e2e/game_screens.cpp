@@ -9,11 +9,20 @@ namespace noughts::e2e {
 
 namespace {
 
-constexpr Looks onBrown(int foreground) { return Looks{foreground, pc::brown, false}; }
+constexpr Looks onBrown(int foreground) {
+    return Looks{foreground, pc::brown, false};
+}
 constexpr Looks blankBrown{std::nullopt, pc::brown, std::nullopt};
 
 constexpr std::array<std::array<int, 3>, 8> lines = {{
-    {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 4, 7}, {2, 5, 8}, {3, 6, 9}, {1, 5, 9}, {3, 5, 7},
+    {1, 2, 3},
+    {4, 5, 6},
+    {7, 8, 9},
+    {1, 4, 7},
+    {2, 5, 8},
+    {3, 6, 9},
+    {1, 5, 9},
+    {3, 5, 7},
 }};
 
 void ExpectBlankRows(const GameScreen& screen, std::initializer_list<int> rows) {
@@ -40,17 +49,17 @@ std::string ScoreRow(std::string_view label, const std::string& points) {
 void ExpectTitleScreen(const GameScreen& screen) {
     const Looks title = onBrown(pc::lightGreen);
     EXPECT_TRUE(RowReads(screen, 1, "       noughts presents:", title));
-    EXPECT_TRUE(RowReads(
-        screen, 3, "           D    W    E    X       vestridane         (1990)", title));
+    EXPECT_TRUE(
+        RowReads(screen, 3, "           D    W    E    X       vestridane         (1990)", title));
     EXPECT_TRUE(RowReads(screen, 5, "Made by the noughts team", title));
     for (const int row : {8, 10, 12}) {
         EXPECT_TRUE(ShowsAt(screen, row, 1, "            x   x   x", onBrown(pc::lightCyan)));
         EXPECT_TRUE(ShowsAt(screen, row, 22, "     o   o   o", onBrown(pc::yellow)));
         EXPECT_TRUE(ShowsAt(screen, row, 36, std::string(45, ' '), blankBrown));
     }
-    EXPECT_TRUE(RowReads(
-        screen, 15, "   Type the number of a square, 1 to 9, then Enter. Three in a row wins!",
-        title));
+    EXPECT_TRUE(RowReads(screen, 15,
+                         "   Type the number of a square, 1 to 9, then Enter. Three in a row wins!",
+                         title));
     EXPECT_TRUE(RowReads(
         screen, 16, "   Between games: C new level, 0 new score, Esc quits, other: replay", title));
     EXPECT_TRUE(RowReads(screen, 19, levelPrompt, title));
@@ -153,7 +162,9 @@ bool Over(const Board& board) {
 void ExpectBoardShown(const GameScreen& screen, const Board& board) {
     for (int square = 1; square <= 9; ++square) {
         const char shown = board[static_cast<std::size_t>(square - 1)];
-        const int colour = shown == 'x' ? pc::lightCyan : shown == 'o' ? pc::yellow : pc::lightGreen;
+        const int colour = shown == 'x'   ? pc::lightCyan
+                           : shown == 'o' ? pc::yellow
+                                          : pc::lightGreen;
         if (shown != 'x' && shown != 'o') {
             EXPECT_EQ(shown, static_cast<char>('0' + square)) << "square " << square;
         }
@@ -286,6 +297,10 @@ void ExpectResultDisplay(GamePane& pane, const PlayedGame& game) {
     std::optional<GameScreen> last;
     while (!bothPhasesSeen() && std::chrono::steady_clock::now() < deadline) {
         last.emplace(pane.Screen());
+        if (last->Pane().Height() == 0) {
+            ADD_FAILURE() << "tmux gave no capture: " << pane.Tmux().Format("#{pane_dead}");
+            return;
+        }
         for (int square = 1; square <= 9; ++square) {
             const auto i = static_cast<std::size_t>(square - 1);
             const char mark = board[i];
@@ -310,6 +325,9 @@ void ExpectResultDisplay(GamePane& pane, const PlayedGame& game) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     EXPECT_TRUE(bothPhasesSeen()) << "a mark of the result does not blink";
+    if (!last) {
+        return;
+    }
     const GameScreen& screen = *last;
     const std::string squares = Repeat(glyph::blackSquare, 32);
     switch (game.result) {

@@ -30,8 +30,12 @@ inline constexpr std::string_view betweenGamesPrompt =
     "Press a key or 'C' for changing level or '0' for reinitialize points";
 
 // The screen position of square 1..9's mark.
-inline int CellRow(int square) { return 6 + 2 * ((square - 1) / 3); }
-inline int CellColumn(int square) { return 36 + 4 * ((square - 1) % 3); }
+inline int CellRow(int square) {
+    return 6 + 2 * ((square - 1) / 3);
+}
+inline int CellColumn(int square) {
+    return 36 + 4 * ((square - 1) % 3);
+}
 
 // The title screen with the strength prompt waiting for its answer, every row exact.
 void ExpectTitleScreen(const GameScreen& screen);

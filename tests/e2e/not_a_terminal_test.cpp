@@ -15,7 +15,9 @@ struct StreamCase {
     Stream output;
 };
 
-void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StreamCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class NotATerminalTest : public testing::TestWithParam<StreamCase> {};
 

@@ -221,8 +221,7 @@ PaneCapture::PaneCapture(std::string_view captured, int width, int height)
             // CSI parameters final; only SGR changes the looks, the rest is skipped.
             if (at + 1 < captured.size() && captured[at + 1] == '[') {
                 std::size_t end = at + 2;
-                while (end < captured.size() &&
-                       !(captured[end] >= 0x40 && captured[end] <= 0x7E)) {
+                while (end < captured.size() && !(captured[end] >= 0x40 && captured[end] <= 0x7E)) {
                     ++end;
                 }
                 if (end < captured.size() && captured[end] == 'm') {
@@ -247,8 +246,14 @@ PaneCapture::PaneCapture(std::string_view captured, int width, int height)
             continue;
         }
         PaneCell& cell = cells_[static_cast<std::size_t>((row - 1) * width_ + column - 1)];
-        cell = PaneCell{std::string(glyph), looks.foreground, looks.background, looks.bold,
-                        looks.blink, looks.reverse, true, false};
+        cell = PaneCell{std::string(glyph),
+                        looks.foreground,
+                        looks.background,
+                        looks.bold,
+                        looks.blink,
+                        looks.reverse,
+                        true,
+                        false};
         last = &cell;
         ++column;
         if (IsWide(code) && column <= width_) {

@@ -13,8 +13,8 @@ namespace noughts::e2e {
 struct TerminalColour {
     enum class Kind : std::uint8_t { standard, indexed, direct };
     Kind kind = Kind::standard;
-    int index = 0;           // 0..255 for indexed
-    std::uint32_t rgb = 0;   // 0xRRGGBB for direct
+    int index = 0;          // 0..255 for indexed
+    std::uint32_t rgb = 0;  // 0xRRGGBB for direct
     friend bool operator==(const TerminalColour&, const TerminalColour&) = default;
 };
 

@@ -17,9 +17,9 @@ testing::AssertionResult SameScreen(const GameScreen& a, const GameScreen& b) {
             const PaneCell& y = b.At(row, column);
             const bool looksKnown = x.reported && y.reported;
             if (x.glyph != y.glyph ||
-                (looksKnown && (PcColourOf(x.background) != PcColourOf(y.background) ||
-                                (x.glyph != " " && PcColourOf(x.foreground) !=
-                                                       PcColourOf(y.foreground))))) {
+                (looksKnown &&
+                 (PcColourOf(x.background) != PcColourOf(y.background) ||
+                  (x.glyph != " " && PcColourOf(x.foreground) != PcColourOf(y.foreground))))) {
                 return testing::AssertionFailure()
                        << "row " << row << ", column " << column << " differs:\n"
                        << a.Dump() << "\nand\n"
@@ -36,8 +36,7 @@ void ExpectSurroundInBorderColour(const GameScreen& screen) {
     for (int row = 1; row <= pane.Height(); ++row) {
         for (int column = 1; column <= pane.Width(); ++column) {
             const bool inside = row >= screen.TopRow() && row < screen.TopRow() + 25 &&
-                                column >= screen.LeftColumn() &&
-                                column < screen.LeftColumn() + 80;
+                                column >= screen.LeftColumn() && column < screen.LeftColumn() + 80;
             const PaneCell& cell = pane.At(row, column);
             if (inside || !cell.reported) {
                 continue;

@@ -19,7 +19,7 @@ struct SignalCase {
 };
 
 std::string CaseName(const SignalCase& c) {
-    const char* signal = c.signal == SIGTERM ? "Term"
+    const char* signal = c.signal == SIGTERM  ? "Term"
                          : c.signal == SIGHUP ? "Hup"
                          : c.signal == SIGINT ? "Int"
                                               : "Quit";
@@ -29,7 +29,9 @@ std::string CaseName(const SignalCase& c) {
     return std::string(signal) + moment;
 }
 
-void PrintTo(const SignalCase& c, std::ostream* out) { *out << CaseName(c); }
+void PrintTo(const SignalCase& c, std::ostream* out) {
+    *out << CaseName(c);
+}
 
 class SignalTest : public testing::TestWithParam<SignalCase> {};
 

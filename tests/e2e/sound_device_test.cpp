@@ -14,7 +14,9 @@ struct DeviceCase {
     std::vector<std::string> unset;
 };
 
-void PrintTo(const DeviceCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DeviceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SoundDeviceTest : public testing::TestWithParam<DeviceCase> {};
 

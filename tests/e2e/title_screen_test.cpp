@@ -23,7 +23,9 @@ struct Refusal {
 };
 
 // Names the case in the test list instead of dumping its bytes.
-void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Refusal& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StrengthRefusalTest : public testing::TestWithParam<Refusal> {};
 

@@ -23,6 +23,8 @@ std::string UniqueSocketName() {
 
 TmuxSession::TmuxSession(const std::vector<std::string>& command, const Options& options)
     : socket_(UniqueSocketName()), target_("e2e:0.0") {
+    // One tmux command per line.
+    // clang-format off
     std::vector<std::string> arguments = {
         "start-server", ";",
         "set-option", "-g", "default-terminal", "xterm-256color", ";",
@@ -31,6 +33,7 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const Options&
         "set-option", "-g", "history-limit", "0", ";",
         "new-session", "-d", "-s", "e2e",
         "-x", std::to_string(options.width), "-y", std::to_string(options.height), "env"};
+    // clang-format on
     for (const auto& name : options.unset) {
         arguments.insert(arguments.end(), {"-u", name});
     }
@@ -93,28 +96,35 @@ void TmuxSession::Paste(std::string_view bytes) {
 }
 
 void TmuxSession::Resize(int width, int height) {
-    Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(width), "-y",
-          std::to_string(height)});
+    Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(width), "-y", std::to_string(height)});
 }
 
 PaneCapture TmuxSession::Capture() {
     // One call for the size, the cursor and the cells, so that nothing can change between
-    // them.
-    const std::string out = Tmux({"display-message", "-p", "-t", target_,
-                                  "#{pane_width} #{pane_height} #{cursor_y} #{cursor_x} "
-                                  "#{cursor_flag}",
-                                  ";", "capture-pane", "-p", "-e", "-N", "-t", target_});
-    const std::size_t firstLine = out.find('\n');
-    int width = 0;
-    int height = 0;
-    int cursorRow = 0;
-    int cursorColumn = 0;
-    int cursorVisible = 0;
-    std::sscanf(out.substr(0, firstLine).c_str(), "%d %d %d %d %d", &width, &height, &cursorRow,
-                &cursorColumn, &cursorVisible);
-    PaneCapture capture(std::string_view(out).substr(firstLine + 1), width, height);
-    capture.SetCursor(cursorRow + 1, cursorColumn + 1, cursorVisible == 1);
-    return capture;
+    // them. Under load a tmux client now and then comes back without output: ask again.
+    for (int attempt = 0;; ++attempt) {
+        const std::string out = Tmux({"display-message", "-p", "-t", target_,
+                                      "#{pane_width} #{pane_height} #{cursor_y} #{cursor_x} "
+                                      "#{cursor_flag}",
+                                      ";", "capture-pane", "-p", "-e", "-N", "-t", target_});
+        const std::size_t firstLine = out.find('\n');
+        int width = 0;
+        int height = 0;
+        int cursorRow = 0;
+        int cursorColumn = 0;
+        int cursorVisible = 0;
+        const int fields = std::sscanf(out.substr(0, firstLine).c_str(), "%d %d %d %d %d", &width,
+                                       &height, &cursorRow, &cursorColumn, &cursorVisible);
+        if ((fields != 5 || width <= 0 || height <= 0) && attempt < 50) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        PaneCapture capture(
+            firstLine == std::string::npos ? "" : std::string_view(out).substr(firstLine + 1),
+            width, height);
+        capture.SetCursor(cursorRow + 1, cursorColumn + 1, cursorVisible == 1);
+        return capture;
+    }
 }
 
 std::string TmuxSession::Format(std::string_view format) {

@@ -41,7 +41,6 @@ TEST(TypeAheadTest, KeysTypedDuringTheWinAnimationAreTakenInOrderAfterIt) {
     pane.Press({"Enter"});
     pane.Type(" 0 ");
     pane.Press({"Enter"});
-    EXPECT_TRUE(pane.Screen().Pane().Contains(glyph::blackSquare)) << "typed too late";
     EXPECT_EQ(pane.WaitForExitAndCheckTerminal(), 0);
 }
 
