@@ -40,10 +40,15 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const Options&
     arguments.insert(arguments.end(), options.environment.begin(), options.environment.end());
     arguments.insert(arguments.end(), command.begin(), command.end());
     Tmux(arguments);
+    socketPath_ = Format("#{socket_path}");
 }
 
 TmuxSession::~TmuxSession() {
     Tmux({"kill-server"}, false);
+    // The server leaves its socket behind when it is killed.
+    if (!socketPath_.empty()) {
+        unlink(socketPath_.c_str());
+    }
 }
 
 std::string TmuxSession::Tmux(std::vector<std::string> arguments, bool mustSucceed) {

@@ -69,6 +69,7 @@ private:
     std::string Tmux(std::vector<std::string> arguments, bool mustSucceed = true);
 
     std::string socket_{};
+    std::string socketPath_{};
     std::string target_{};
 };
 
