@@ -59,6 +59,10 @@ TerminalSession::TerminalSession() {
     raw();
     noecho();
     nonl();
+    // ncurses would otherwise poll the keyboard during every update and put off the rest of
+    // the update while keys wait: keys typed during an animation must never hold back its
+    // writes, and the game reads the keyboard itself.
+    typeahead(-1);
     curs_set(0);
     leaveok(stdscr, FALSE);
     scrollok(stdscr, FALSE);
