@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -41,7 +42,7 @@ struct SdlSpeakerState {
     enum class Device { opening, open, closing, closed, failed };
 
     struct Command {
-        enum class Kind { tone, stop, alert };
+        enum class Kind { tone, stop, alert, wake };  // wake: only opens the device
         Kind kind = Kind::tone;
         Tone tone{};
         PitDuration alertAt{0};
@@ -90,6 +91,7 @@ bool Stale(const Command& command, PitDuration now) {
         case Command::Kind::alert:
             return command.alertAt + alertLength + staleAfter < now;
         case Command::Kind::stop:
+        case Command::Kind::wake:
             break;
     }
     return false;
@@ -105,6 +107,8 @@ void Apply(ToneSynth& synth, const Command& command) {
             break;
         case Command::Kind::alert:
             synth.StartAlert(command.alertAt);
+            break;
+        case Command::Kind::wake:
             break;
     }
 }
@@ -317,6 +321,24 @@ void SdlSpeaker::Stop() {
 
 bool SdlSpeaker::Alert() {
     return Enqueue(*state_, {Command::Kind::alert, Tone{}, state_->Now()}, true);
+}
+
+void SdlSpeaker::Prepare() {
+    const std::lock_guard lock(state_->mutex);
+    if (state_->device == Device::failed || !state_->everOpened) {
+        return;
+    }
+    // While the device is open this only puts off the next quiet close.
+    state_->lastBusy = SteadyClock::now();
+    const bool closingOrClosed =
+        state_->device == Device::closing || state_->device == Device::closed;
+    const bool wakeQueued =
+        std::any_of(state_->pending.begin(), state_->pending.end(),
+                    [](const Command& c) { return c.kind == Command::Kind::wake; });
+    if (closingOrClosed && !wakeQueued) {
+        state_->pending.push_back(Command{Command::Kind::wake, Tone{}, PitDuration{0}});
+        state_->changed.notify_all();
+    }
 }
 
 int SdlSpeaker::WaitForDevice(std::chrono::milliseconds timeout) {

@@ -30,6 +30,9 @@ public:
     // True once the device has opened, also while it is closed for quiet: the alert opens it
     // again. False while the first open is still under way and when there is no device.
     bool Alert() override;
+    // Opens the device again when it is closed for quiet, and keeps it open for another quiet
+    // spell.
+    void Prepare() override;
 
     // Blocks until the first open of the device has succeeded or failed, for at most
     // `timeout`. Returns the output's sample rate, or 0 without a device.

@@ -18,6 +18,9 @@ public:
     // Sounds the short alert tone at once. Returns false when there is no audio output, so
     // that the caller can ring the terminal bell instead.
     virtual bool Alert() = 0;
+    // A sound may follow soon (a key was typed, and the computer's answer or a beep comes
+    // next): an output that rests while silent gets ready, so that the sound is not late.
+    virtual void Prepare() = 0;
 };
 
 // Opens the audio output in the background, so that start-up never waits for the device.

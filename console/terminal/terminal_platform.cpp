@@ -108,14 +108,20 @@ void TerminalPlatform::ReadInput(KeyQueue& keys) {
 }
 
 void TerminalPlatform::Deliver(KeyQueue& keys) {
+    bool typed = false;
     for (const DecodedKey& decoded : decoded_) {
         if (decoded.kind == DecodedKey::Kind::reject) {
             Alert();
         } else {
             keys.Push(decoded.key);
+            typed = true;
         }
     }
     decoded_.clear();
+    // A key is what the computer's tones and the beeps follow: the sound output gets ready now.
+    if (typed) {
+        speaker_->Prepare();
+    }
 }
 
 void TerminalPlatform::CollectKeys(KeyQueue& keys) {

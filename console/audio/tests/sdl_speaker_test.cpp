@@ -158,6 +158,34 @@ TEST_F(DiskSpeaker, ClosesWhenQuietAndOpensAgainForTheNextSound) {
     EXPECT_EQ(ThreadCount(), threadsBefore);
 }
 
+TEST_F(DiskSpeaker, PrepareOpensTheQuietDeviceAheadOfTheSound) {
+    const steady_clock::time_point epoch = steady_clock::now();
+    SdlSpeaker speaker(epoch);
+    const int sampleRateHz = speaker.WaitForDevice(10s);
+    ASSERT_GT(sampleRateHz, 0);
+    ASSERT_TRUE(speaker.WaitForQuietClose(10s));
+    ASSERT_EQ(speaker.DeviceOpenings(), 1);
+
+    // A key was typed: the device opens with nothing to play, and keys typed meanwhile ask
+    // for no second opening.
+    speaker.Prepare();
+    speaker.Prepare();
+    ASSERT_TRUE(speaker.WaitForQuietClose(10s));
+    EXPECT_EQ(speaker.DeviceOpenings(), 2);
+    EXPECT_TRUE(testing::WaveAnalysis(Recorded(), toneAmplitude).Runs().empty());
+
+    // A tone that follows a Prepare sounds whole, within the one opening.
+    speaker.Prepare();
+    const Tone tone{PlatformNow(epoch) + clockTick, 64 * playerPeriod, 2281};
+    speaker.QueueTone(tone);
+    ASSERT_TRUE(speaker.WaitForQuietClose(10s));
+    EXPECT_EQ(speaker.DeviceOpenings(), 3);
+    const testing::WaveAnalysis wave(Recorded(), toneAmplitude);
+    ASSERT_EQ(wave.Runs().size(), 1u);
+    const double samplesPerCount = static_cast<double>(sampleRateHz) / pitFrequencyHz;
+    EXPECT_NEAR(wave.Runs()[0].LengthSamples(), 64 * 2048 * samplesPerCount, 1e-2);
+}
+
 struct LateCase {
     std::chrono::milliseconds endedAgo{0};  // when the late tone is queued
     bool sounds = false;
