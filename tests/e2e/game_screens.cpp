@@ -359,4 +359,16 @@ void ExpectResultDisplay(GamePane& pane, const PlayedGame& game) {
     EXPECT_EQ(screen.Cursor(), std::nullopt) << "the cursor shows only during an entry";
 }
 
+bool ReachFirstMovePrompt(GamePane& pane) {
+    if (!pane.WaitFor(ShowsStrengthPrompt, "the strength prompt")) {
+        return false;
+    }
+    pane.Answer("1");
+    if (!pane.WaitFor(ShowsStarterPrompt, "the who-starts prompt")) {
+        return false;
+    }
+    pane.Answer("1");
+    return pane.WaitFor(ShowsMovePrompt, "the move prompt").has_value();
+}
+
 }  // namespace noughts::e2e

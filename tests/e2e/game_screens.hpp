@@ -59,6 +59,10 @@ std::optional<std::array<int, 3>> WinningLine(const Board& board, char mark);
 
 enum class Result { playerWin, computerWin, draw };
 
+// From the title: strength 1 and the player first, up to the game's first move prompt.
+// Returns whether every prompt came.
+bool ReachFirstMovePrompt(GamePane& pane);
+
 // Plays one game at the who-starts prompt to its end, starting side `starter` ('1' or '2'),
 // the player always taking the lowest empty square and checking the board after every mark:
 // labels of the empty squares and marks in their colours. Returns once the result display

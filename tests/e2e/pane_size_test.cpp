@@ -72,11 +72,7 @@ TEST(PaneSizeTest, TwoHundredBySixtyShowsTheScreenCentredInTheBorderColour) {
 
 TEST(PaneSizeTest, ResizesInTheMiddleOfAGameLoseNothing) {
     GamePane pane;
-    ASSERT_TRUE(pane.WaitFor(ShowsStrengthPrompt, "the strength prompt"));
-    pane.Answer("1");
-    ASSERT_TRUE(pane.WaitFor(ShowsStarterPrompt, "the who-starts prompt"));
-    pane.Answer("1");
-    ASSERT_TRUE(pane.WaitFor(ShowsMovePrompt, "the move prompt"));
+    ASSERT_TRUE(ReachFirstMovePrompt(pane));
     pane.Answer("5");
     const auto before = pane.WaitFor(
         [](const GameScreen& s) { return Count(ReadBoard(s), 'o') == 1 && ShowsMovePrompt(s); },

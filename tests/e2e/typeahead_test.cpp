@@ -10,11 +10,7 @@ namespace {
 
 TEST(TypeAheadTest, KeysTypedDuringTheComputersTonesReachTheNextPromptInOrder) {
     GamePane pane;
-    ASSERT_TRUE(pane.WaitFor(ShowsStrengthPrompt, "the strength prompt"));
-    pane.Answer("1");
-    ASSERT_TRUE(pane.WaitFor(ShowsStarterPrompt, "the who-starts prompt"));
-    pane.Answer("1");
-    ASSERT_TRUE(pane.WaitFor(ShowsMovePrompt, "the move prompt"));
+    ASSERT_TRUE(ReachFirstMovePrompt(pane));
     // One burst: the move, then keys that arrive while the computer plays its two tones.
     pane.Type("5");
     pane.Press({"Enter"});
