@@ -16,6 +16,14 @@ namespace {
 // second, so that keys still being typed at Ctrl+C do not end the program unseen.
 constexpr PitDuration breakPause = clockTick * 9;
 
+// A key as PollKey gives it: its character, or 0 and the scan code.
+Text KeyText(Key key) {
+    if (key.IsExtended()) {
+        return Text{'\0', static_cast<char>(key.scan)};
+    }
+    return Text(1, static_cast<char>(key.code));
+}
+
 }  // namespace
 
 Console::Console(Platform& platform) : platform_(platform) {}
@@ -174,23 +182,11 @@ Text Console::ReadField(TextView prompt) {
 Text Console::PollKey() {
     platform_.CollectKeys(keys_);
     const auto key = keys_.Pop();
-    if (!key) {
-        return Text{};
-    }
-    if (key->IsExtended()) {
-        return Text{'\0', static_cast<char>(key->scan)};
-    }
-    return Text(1, static_cast<char>(key->code));
+    return key ? KeyText(*key) : Text{};
 }
 
 Text Console::WaitKey() {
-    for (;;) {
-        Text key = PollKey();
-        if (!key.empty()) {
-            return key;
-        }
-        platform_.Wait(keys_, std::nullopt, true);
-    }
+    return KeyText(TakeKey());
 }
 
 int Console::ScreenCharAt(int row, int column) const {
