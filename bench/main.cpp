@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Plays scripted sessions of the game in a pseudo-terminal and prints one line per figure, each
 // against a reference measured in the same run or against a fixed limit. Usage:
 //   noughts_bench [--quick] [--audio-driver NAME] [path of the noughts program]

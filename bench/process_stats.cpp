@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "bench/process_stats.hpp"
 
 #include <unistd.h>

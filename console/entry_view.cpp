@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "console/entry_view.hpp"
 
 #include <cassert>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The console's ReadLine and ReadField on the headless platform, typed at with arbitrary keys:
 // one byte per key, bytes from 0xF0 on standing for the keys without a character. Byte 0
 // picks the operation. Nothing may crash; a Ctrl+C ends the program through the break

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The key decoder fed arbitrary bytes as a terminal might send them, split into reads at
 // arbitrary points with arbitrary pauses between them. Byte 0 picks the read sizes and pauses;
 // the rest are the bytes. It must never crash, never give the Ctrl+Break key (which a terminal

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Drives the line entry and its screen view with arbitrary keys: one byte per key, the bytes
 // from 0xF0 on standing for the editing keys without a character. Enter starts a new entry on
 // the next row, as a prompt asked again would. After every key the entry keeps its limits and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Runs a fuzz target's entry point over files and folders of inputs, so that the seed corpus
 // and the inputs that once crashed are replayed by every build, libFuzzer or not.
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "player/random_square_draw.hpp"
 
 #include <cassert>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "console/terminal/signal_relay.hpp"
 
 #include <fcntl.h>

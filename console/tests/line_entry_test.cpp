@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "console/line_entry.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include <string>
 
 #include "game/entry_check.hpp"

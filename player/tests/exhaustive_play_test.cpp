@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Every game at strength 3: every move of the player against every square that the choosers
 // may pick, with the game's turn rules. A game is one distinct sequence of moves from the
 // empty board to its result; games that reach the same position by different orders, or

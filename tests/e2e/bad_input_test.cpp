@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Pasted junk at every prompt: escape sequences, control codes, invalid UTF-8, characters
 // that code page 437 lacks and lines far beyond the limit. The screen shows nothing but code
 // page 437 glyphs, an entry never grows past 255 characters, and the game goes on.

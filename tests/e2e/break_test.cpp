@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Ctrl+C typed during an answer: the console's break sequence, then the end after a key.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Whole games typed square by square at the real terminal, and the keys between games: each
 // way out of the program ends it with status 0 and leaves the terminal as it was.
 #include <gtest/gtest.h>

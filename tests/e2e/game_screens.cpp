@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "tests/e2e/game_screens.hpp"
 
 #include <gtest/gtest.h>

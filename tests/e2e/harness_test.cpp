@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The harness itself: what tmux reports must come out as the cells a terminal shows, or every
 // other test here would check the wrong thing.
 #include <gtest/gtest.h>

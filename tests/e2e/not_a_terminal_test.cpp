@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Started with standard input or output that is not a terminal, the program says so in one
 // line on standard error and ends with status 1, writing nothing else.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Terminals of other sizes, and resizes in the middle of a game: a larger pane shows the
 // screen centred in the border colour, a smaller one a notice, and nothing typed or shown is
 // lost on the way.

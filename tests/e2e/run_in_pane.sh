@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # run_in_pane.sh DIR PROGRAM [ARGUMENT...]
 # Runs PROGRAM in the terminal of the pane it is started in and leaves in DIR what the tests
 # read back: the terminal settings before and after the run (stty -g), the program's process

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Signals from outside at three moments: the program ends and leaves the terminal as it found
 // it (settings, normal screen, cursor), whatever it was doing.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // No sound device at all: the game is the same, its animation still paced, and nothing about
 // the missing sound reaches the screen.
 #include <gtest/gtest.h>

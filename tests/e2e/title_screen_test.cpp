@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The first screen in a real terminal: every row, column and colour of the title, and the
 // strength prompt refusing bad answers by blanking them and asking again.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "tests/e2e/tmux_session.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Keys typed while the computer's tones sound and while the result animation runs wait, in
 // order, for the next read: none is lost or reordered.
 #include <gtest/gtest.h>
