@@ -35,7 +35,7 @@ public:
     Text ReadField(TextView prompt);
     // The next waiting key as 0, 1 or 2 characters; never waits.
     Text PollKey();
-    // PollKey until it gives a key, sleeping in the kernel between polls.
+    // The next key, waiting for one to be typed; the wait blocks in the kernel.
     Text WaitKey();
     int ScreenCharAt(int row, int column) const;
     void Beep();

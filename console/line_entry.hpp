@@ -28,9 +28,6 @@ public:
 
     const Text& Contents() const { return text_; }
     std::size_t Position() const { return position_; }
-    // Overwrite (the PC default) puts a character over the one at the entry position; insert,
-    // toggled by Ins, pushes the rest to the right.
-    bool InsertMode() const { return insertMode_; }
 
 private:
     Outcome Character(char code);
@@ -38,6 +35,8 @@ private:
 
     Text text_{};
     std::size_t position_ = 0;  // 0..text_.size()
+    // Overwrite (the PC default) puts a character over the one at the entry position; insert,
+    // toggled by Ins, pushes the rest to the right.
     bool insertMode_ = false;
 };
 

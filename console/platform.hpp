@@ -7,18 +7,12 @@
 #include "console/key.hpp"
 #include "console/pit_time.hpp"
 #include "console/screen_model.hpp"
+#include "console/time_of_day.hpp"
 #include "console/tone.hpp"
 
 namespace noughts {
 
 class KeyQueue;
-
-struct TimeOfDay {
-    int hours = 0;       // 0..23
-    int minutes = 0;     // 0..59
-    int seconds = 0;     // 0..59
-    int hundredths = 0;  // 0..99
-};
 
 // What the console needs from the machine it runs on. Two implementations: the real one
 // (terminal, audio device, steady clock) and a headless one for tests (scripted keys, a

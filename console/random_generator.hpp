@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/platform.hpp"
+#include "console/time_of_day.hpp"
 
 namespace noughts {
 

@@ -23,7 +23,6 @@ public:
 
     // When the last queued tone ends; at or before `now` the player is idle.
     PitDuration QueuedUntil() const { return queuedUntil_; }
-    bool Idle(PitDuration now) const { return now >= queuedUntil_; }
     // The next tone: back to back with the queued sound (also when `now` is up to two player
     // periods past its end), or from `now` when the player has been idle longer.
     Tone Schedule(PitDuration now, int frequencyHz, int units);

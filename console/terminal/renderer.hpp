@@ -25,8 +25,6 @@ public:
     void Invalidate();
     void Draw(const ScreenModel& screen, bool blinkVisible);
 
-    ColourDepth Depth() const { return depth_; }
-
 private:
     struct Layout {
         int top = 0;

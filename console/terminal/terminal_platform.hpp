@@ -42,12 +42,11 @@ public:
 
     [[noreturn]] void Exit(int status) override;
 
-    // Gives the terminal back now (also done by the destructor); for a fatal error.
-    void Restore();
-
 private:
     using SteadyTime = std::chrono::steady_clock::time_point;
 
+    // Stops the sound and gives the terminal back; every way out passes here.
+    void Restore();
     // Signals noted by the handlers: a termination ends the program, a resize redraws.
     void HandleSignals();
     [[noreturn]] void EndBySignal(int signalNumber);
