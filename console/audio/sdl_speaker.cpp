@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/audio/tone_synth.hpp"
+#include "console/sdl/sdl_subsystem.hpp"
 
 namespace noughts {
 
@@ -179,13 +180,6 @@ SDL_AudioDeviceID OpenDevice(SdlSpeakerState& state) {
     return device;
 }
 
-// Audio is all this program asks of SDL, so once it is shut down SDL_Quit may also free the
-// hints, which SDL_QuitSubSystem keeps.
-void ShutDownSdl() {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_Quit();
-}
-
 // Keeps the device open while there is sound and for a quiet spell after it. Returns with the
 // lock held, when the spell is over or the speaker is gone. The callback notes every block
 // with sound in `lastBusy`, so the wait ends only once per spell, not per block.
@@ -211,12 +205,10 @@ void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
     // A name of its own, so that its wake-ups are told from the game's in the thread lists.
     pthread_setname_np(pthread_self(), "noughts-speaker");
 #endif
-    // The terminal owns the signals; SDL must not install handlers of its own.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The subsystem stays up between openings, which keeps them cheap.
-    const bool sdlUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    std::optional<SdlSubsystem> audio{std::in_place, SDL_INIT_AUDIO};
     std::unique_lock lock(state.mutex);
-    while (sdlUp && !state.quit) {
+    while (audio->Ready() && !state.quit) {
         lock.unlock();
         const SDL_AudioDeviceID device = OpenDevice(state);
         lock.lock();
@@ -251,11 +243,7 @@ void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
         state.changed.notify_all();
     }
     lock.unlock();
-    if (sdlUp) {
-        ShutDownSdl();
-    } else {
-        SDL_Quit();
-    }
+    audio.reset();
     // SDL keeps an error text per thread.
     SDL_TLSCleanup();
     lock.lock();
