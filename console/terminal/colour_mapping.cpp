@@ -6,14 +6,11 @@
 #include <cassert>
 #include <limits>
 
+#include "console/textmode/palette.hpp"
+
 namespace noughts {
 
 namespace {
-
-constexpr std::array<std::uint32_t, 16> pcPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 // The xterm palette: a 6 x 6 x 6 cube from 16 on, then 24 greys from 232 on.
 constexpr std::array<int, 6> cubeLevels = {0, 95, 135, 175, 215, 255};
@@ -47,11 +44,6 @@ int PcToAnsi(int pcColour) {
 
 }  // namespace
 
-std::uint32_t PcColourRgb(int pcColour) {
-    assert(pcColour >= 0 && pcColour < 16);
-    return pcPalette[static_cast<std::size_t>(pcColour)];
-}
-
 int Nearest256(std::uint32_t rgb) {
     int best = 16;
     int bestDistance = std::numeric_limits<int>::max();
@@ -72,11 +64,11 @@ TerminalColour MapPcColour(int pcColour, ColourDepth depth) {
             // Direct-colour terminal descriptions send values below 256 as palette indices
             // (xterm-direct below 8, xterm-direct256 below 256). Black and blue would land
             // there; one step of green, invisible to the eye, keeps them true colours.
-            const std::uint32_t rgb = PcColourRgb(pcColour);
+            const std::uint32_t rgb = PaletteRgb(pcColour);
             return {static_cast<int>(rgb < 0x100 ? rgb | 0x100 : rgb), false};
         }
         case ColourDepth::indexed256:
-            return {Nearest256(PcColourRgb(pcColour)), false};
+            return {Nearest256(PaletteRgb(pcColour)), false};
         case ColourDepth::standard16:
             return {PcToAnsi(pcColour), false};
         case ColourDepth::standard8:

@@ -15,9 +15,6 @@ enum class ColourDepth : std::uint8_t {
     none,        // monochrome
 };
 
-// The red, green and blue values of a PC text-mode colour 0..15, as 0xRRGGBB.
-std::uint32_t PcColourRgb(int pcColour);
-
 // The colour number to hand to the terminal for a PC colour, and whether a foreground needs
 // the bold attribute to look bright (only with 8 colours).
 struct TerminalColour {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/terminal/cp437_glyphs.hpp"
+#include "console/textmode/cp437_unicode.hpp"
 
 namespace noughts {
 

@@ -8,7 +8,9 @@
 #include <cwchar>
 #include <string_view>
 
-#include "console/terminal/cp437_glyphs.hpp"
+#include "console/terminal/narrow_glyphs.hpp"
+#include "console/textmode/cp437_unicode.hpp"
+#include "console/textmode/shown_cell.hpp"
 
 namespace noughts {
 
@@ -32,15 +34,6 @@ ColourDepth DetectDepth() {
         return ColourDepth::standard16;
     }
     return ColourDepth::standard8;
-}
-
-// The cell as it looks in this blink phase: hidden blinking cells show their background.
-Cell ShownCell(const Cell& cell, bool blinkVisible) {
-    if (cell.attribute.blink && !blinkVisible) {
-        const std::uint8_t background = cell.attribute.background;
-        return Cell{32, Attribute{background, background, false}};
-    }
-    return Cell{cell.code, Attribute{cell.attribute.foreground, cell.attribute.background, false}};
 }
 
 }  // namespace

@@ -18,15 +18,9 @@
 
 #include "console/key_queue.hpp"
 #include "console/terminal/signal_relay.hpp"
+#include "console/textmode/blink_clock.hpp"
 
 namespace noughts {
-
-namespace {
-
-// The PC's display adapter blinked at about two cycles a second.
-constexpr std::chrono::milliseconds blinkHalfPeriod{250};
-
-}  // namespace
 
 TerminalPlatform::TerminalPlatform()
     : decoder_(EscapeTimeoutFromEnvironment(std::getenv("ESCDELAY"))) {
@@ -180,12 +174,12 @@ void TerminalPlatform::EnterTextMode() {
 }
 
 bool TerminalPlatform::BlinkVisible(SteadyTime now) const {
-    return (now - epoch_) / blinkHalfPeriod % 2 == 0;
+    return blink_clock::PhaseAt(now - epoch_).cellsVisible;
 }
 
 TerminalPlatform::SteadyTime TerminalPlatform::NextBlinkToggle(SteadyTime now) const {
-    const auto halfPeriods = (now - epoch_) / blinkHalfPeriod + 1;
-    return epoch_ + halfPeriods * blinkHalfPeriod;
+    // The terminal draws its own cursor; only the cells' phase matters here.
+    return epoch_ + blink_clock::NextChange(now - epoch_, false);
 }
 
 void TerminalPlatform::Redraw() {

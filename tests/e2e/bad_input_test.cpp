@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "console/terminal/cp437_glyphs.hpp"
+#include "console/textmode/cp437_unicode.hpp"
 #include "tests/e2e/game_pane.hpp"
 #include "tests/e2e/game_screens.hpp"
 
