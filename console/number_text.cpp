@@ -3,8 +3,8 @@
 #include "console/number_text.hpp"
 
 #include <array>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -20,13 +20,14 @@ struct DecimalDigits {
 };
 
 // The exact decimal expansion of a float: every float is a dyadic fraction whose expansion
-// ends within 112 significant digits, and to_chars prints digits exactly.
+// ends within 112 significant digits, and the C library's printf (glibc's and the browser
+// build's musl alike) prints digits exactly. The character after the first digit is the
+// locale's decimal point, whatever it is.
 DecimalDigits ExactDigits(float magnitude) {
     std::array<char, 160> buffer{};
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<double>(magnitude),
-                      std::chars_format::scientific, 120);
-    const std::string text(buffer.data(), result.ptr);
+    const int length =
+        std::snprintf(buffer.data(), buffer.size(), "%.120e", static_cast<double>(magnitude));
+    const std::string text(buffer.data(), static_cast<std::size_t>(length));
     const auto e = text.find('e');
     DecimalDigits out;
     out.digits.push_back(text[0]);

@@ -2,7 +2,7 @@
 
 #include "console/random_generator.hpp"
 
-#include <bit>
+#include <cstring>
 
 namespace noughts {
 
@@ -20,7 +20,10 @@ float RandomGenerator::Next() {
 void RandomGenerator::Reseed(float secondsSinceMidnight) {
     // The seed mixes the two upper 16-bit words of the double: the word with the sign and the
     // exponent, and the one below it that holds the top of the mantissa.
-    const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(secondsSinceMidnight));
+    // (memcpy rather than std::bit_cast, which the browser build's C++ library lacks.)
+    const double widened = secondsSinceMidnight;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &widened, sizeof bits);
     const auto w3 = static_cast<std::uint32_t>(bits >> 48) & 0xFFFF;
     const auto w2 = static_cast<std::uint32_t>(bits >> 32) & 0xFFFF;
     state_ = ((w2 ^ w3) << 8) | (state_ & 0xFF);
