@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "console/audio/tone_synth.hpp"
+#include "console/pit_time.hpp"
+#include "console/tone.hpp"
+
+namespace noughts {
+
+// Turns the console's tones into blocks of samples placed on the audio context's clock, which
+// counts sample frames since the context started.
+//
+// Every block starts exactly where the one before ended, so that a phrase plays as one
+// unbroken stream of the synthesiser's samples: tone edges stay where the synthesiser put
+// them, to a fraction of a sample. A block holds only the samples that lie wholly within the
+// sound queued so far; the sample across the end of the sound waits for the tone that follows
+// it, or for Finish when none does.
+//
+// The platform clock and the audio clock are lined up whenever nothing sounds or waits to
+// sound, `leadTime` ahead of the audio clock, so that a tone handed over at its start time is
+// scheduled before it is due. While a phrase sounds only the sample count moves it on, so that
+// the tones keep their exact lengths.
+class SoundScheduler {
+public:
+    // How far ahead of the audio clock sound is scheduled: more than the page's timers wake
+    // late while it is in view, and than the audio thread moves on while a block is handed
+    // over.
+    static constexpr PitDuration leadTime{pitFrequencyHz / 40};  // 25 ms
+    // A block due sooner than this after the audio clock is too late to start in time.
+    static constexpr PitDuration minimumLead{pitFrequencyHz / 200};  // 5 ms
+    // How long after the end of the sound Finish is due: later than a tone that follows it
+    // back to back can come (two player periods), well before its last sample is played.
+    static constexpr PitDuration finishDelay = playerPeriod * 4;
+
+    // Samples to play from `startFrame` on, the first at that frame.
+    struct Block {
+        std::int64_t startFrame = 0;
+        std::span<const std::int16_t> samples{};
+    };
+
+    explicit SoundScheduler(int sampleRateHz);
+
+    int SampleRateHz() const { return synth_.SampleRateHz(); }
+
+    // Every call is told the audio clock's `currentFrame` and returns the block to schedule
+    // (empty when there is nothing new to play). A block's samples stay valid until the next
+    // call.
+
+    // Queues `tone` and renders what of it can be rendered yet.
+    Block Queue(const Tone& tone, std::int64_t currentFrame);
+    // Renders the console's alert, sounding from `now`, whole.
+    Block Alert(PitDuration now, std::int64_t currentFrame);
+    // When Finish is due, while the last sample of the sound waits to be rendered.
+    std::optional<PitDuration> FinishDue() const;
+    // Renders the rest of the sound, its last partly covered sample included.
+    Block Finish(std::int64_t currentFrame);
+    // Drops the sound; the next tone lines the clocks up afresh.
+    void Stop();
+
+private:
+    // Lines the clocks up when nothing is pending, or moves late sound on to a time that can
+    // still be met.
+    void Prepare(PitDuration start, std::int64_t currentFrame);
+    // The block of the samples just rendered; moves the synthesiser's position on.
+    Block Emit(std::int64_t currentFrame);
+    std::int64_t FramesFor(PitDuration duration) const;
+
+    ToneSynth synth_;
+    bool anchored_ = false;
+    // The synthesiser's next sample: its instant in fine units (see ToneSynth) and its frame.
+    std::int64_t positionFine_ = 0;
+    std::int64_t nextFrame_ = 0;
+    // The end of the queued sound, while its last sample is not rendered yet.
+    std::optional<PitDuration> unfinishedEnd_{};
+    std::vector<std::int16_t> samples_{};
+};
+
+}  // namespace noughts
