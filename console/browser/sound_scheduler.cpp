@@ -12,16 +12,20 @@ std::int64_t SoundScheduler::FramesFor(PitDuration duration) const {
     return duration.count() * synth_.SampleRateHz() / pitFrequencyHz;
 }
 
-void SoundScheduler::Prepare(PitDuration start, std::int64_t currentFrame) {
+bool SoundScheduler::Realign(PitDuration start, std::int64_t currentFrame) {
     const bool drained = nextFrame_ <= currentFrame + FramesFor(minimumLead);
-    if (synth_.Idle() && (!anchored_ || drained)) {
-        // Nothing sounds or waits to sound: the clocks are lined up afresh, so that the drift
-        // between the page's clock and the sound card's never adds up.
-        synth_.Reanchor(start);
-        positionFine_ = start.count() * synth_.SampleRateHz();
-        nextFrame_ = currentFrame + FramesFor(leadTime);
-        anchored_ = true;
+    if (!synth_.Idle() || (anchored_ && !drained)) {
+        return false;
     }
+    // Nothing sounds or waits to sound: the clocks are lined up afresh, so that the drift
+    // between the page's clock and the sound card's never adds up.
+    synth_.Reanchor(start);
+    positionFine_ = start.count() * synth_.SampleRateHz();
+    nextFrame_ = currentFrame + FramesFor(leadTime);
+    anchored_ = true;
+    toneEnd_.reset();
+    pulledForward_ = PitDuration{0};
+    return true;
 }
 
 SoundScheduler::Block SoundScheduler::Emit(std::int64_t currentFrame) {
@@ -38,10 +42,19 @@ SoundScheduler::Block SoundScheduler::Emit(std::int64_t currentFrame) {
 }
 
 SoundScheduler::Block SoundScheduler::Queue(const Tone& tone, std::int64_t currentFrame) {
-    Prepare(tone.start, currentFrame);
-    synth_.Queue(tone);
+    Tone placed = tone;
+    if (!Realign(tone.start, currentFrame)) {
+        placed.start -= pulledForward_;
+        if (toneEnd_ && placed.start > *toneEnd_ &&
+            pulledForward_ + (placed.start - *toneEnd_) <= joinGap) {
+            pulledForward_ += placed.start - *toneEnd_;
+            placed.start = *toneEnd_;
+        }
+    }
+    synth_.Queue(placed);
+    toneEnd_ = placed.End();
     // The samples that end by the end of the tone; the one across it waits.
-    const std::int64_t endFine = tone.End().count() * synth_.SampleRateHz();
+    const std::int64_t endFine = placed.End().count() * synth_.SampleRateHz();
     const std::int64_t whole =
         endFine > positionFine_ ? (endFine - positionFine_) / pitFrequencyHz : 0;
     samples_.resize(static_cast<std::size_t>(whole));
@@ -52,7 +65,7 @@ SoundScheduler::Block SoundScheduler::Queue(const Tone& tone, std::int64_t curre
 }
 
 SoundScheduler::Block SoundScheduler::Alert(PitDuration now, std::int64_t currentFrame) {
-    Prepare(now, currentFrame);
+    Realign(now, currentFrame);
     synth_.StartAlert(now);
     unfinishedEnd_ = now + alertLength;
     return Finish(currentFrame);
@@ -84,6 +97,7 @@ SoundScheduler::Block SoundScheduler::Finish(std::int64_t currentFrame) {
 void SoundScheduler::Stop() {
     synth_.Stop();
     anchored_ = false;
+    toneEnd_.reset();
     unfinishedEnd_.reset();
 }
 

@@ -26,17 +26,28 @@ namespace noughts {
 // sound, `leadTime` ahead of the audio clock, so that a tone handed over at its start time is
 // scheduled before it is due. While a phrase sounds only the sample count moves it on, so that
 // the tones keep their exact lengths.
+//
+// The console hands a tone over when the one before it has ended, and it follows that one
+// without a gap when the program woke in time, within two player periods. A page's timers
+// wake later than that now and then: after a key the browser holds them back until it has
+// rendered a frame. A tone that starts less than `joinGap` after the sound before it, all such
+// delays of a phrase together, follows it without a gap all the same, and the tones after it
+// keep their places behind it: the phrase sounds unbroken, a little earlier than the console's
+// clock has it.
 class SoundScheduler {
 public:
-    // How far ahead of the audio clock sound is scheduled: more than the page's timers wake
-    // late while it is in view, and than the audio thread moves on while a block is handed
-    // over.
-    static constexpr PitDuration leadTime{pitFrequencyHz / 40};  // 25 ms
+    // How far ahead of the audio clock sound is scheduled: more than a tone can be pulled
+    // forward and than Finish comes after the end of the sound, with room for the audio thread
+    // to move on while a block is handed over.
+    static constexpr PitDuration leadTime{pitFrequencyHz * 60 / 1000};
     // A block due sooner than this after the audio clock is too late to start in time.
-    static constexpr PitDuration minimumLead{pitFrequencyHz / 200};  // 5 ms
-    // How long after the end of the sound Finish is due: later than a tone that follows it
-    // back to back can come (two player periods), well before its last sample is played.
-    static constexpr PitDuration finishDelay = playerPeriod * 4;
+    static constexpr PitDuration minimumLead{pitFrequencyHz * 5 / 1000};
+    // The most by which the tones of a phrase are pulled forward to close the gaps that late
+    // timers leave: a frame of the display and more.
+    static constexpr PitDuration joinGap{pitFrequencyHz * 20 / 1000};
+    // How long after the end of the sound Finish is due: later than a tone that would still
+    // join it can come, well before its last sample is played.
+    static constexpr PitDuration finishDelay{pitFrequencyHz * 25 / 1000};
 
     // Samples to play from `startFrame` on, the first at that frame.
     struct Block {
@@ -64,9 +75,9 @@ public:
     void Stop();
 
 private:
-    // Lines the clocks up when nothing is pending, or moves late sound on to a time that can
-    // still be met.
-    void Prepare(PitDuration start, std::int64_t currentFrame);
+    // Lines the clocks up, at `start`, when nothing sounds or waits to sound; returns whether
+    // it did.
+    bool Realign(PitDuration start, std::int64_t currentFrame);
     // The block of the samples just rendered; moves the synthesiser's position on.
     Block Emit(std::int64_t currentFrame);
     std::int64_t FramesFor(PitDuration duration) const;
@@ -76,7 +87,11 @@ private:
     // The synthesiser's next sample: its instant in fine units (see ToneSynth) and its frame.
     std::int64_t positionFine_ = 0;
     std::int64_t nextFrame_ = 0;
-    // The end of the queued sound, while its last sample is not rendered yet.
+    // Where the last tone ends on the synthesiser's timeline, and how far the tones of this
+    // phrase have been pulled forward on it.
+    std::optional<PitDuration> toneEnd_{};
+    PitDuration pulledForward_{0};
+    // The end of the queued sound on the platform clock, while its last sample is not rendered.
     std::optional<PitDuration> unfinishedEnd_{};
     std::vector<std::int16_t> samples_{};
 };

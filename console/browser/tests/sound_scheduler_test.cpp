@@ -114,6 +114,36 @@ TEST(SoundScheduler, APhrasePlaysAsOneStreamOfTheSynthesisersSamples) {
     }
 }
 
+TEST(SoundScheduler, TonesThatComeALittleLateFollowWithoutAGapUpToTheJoinGapInAll) {
+    SoundScheduler scheduler(sampleRateHz);
+    const PitDuration ms{pitFrequencyHz / 1000};
+    const Tone first = MakeTone(PitDuration{0}, 16, divisor523Hz);
+    // The console's timeline: the second woken 8 ms late, the third back to back with it,
+    // the fourth 8 ms late again, the fifth 13 ms late, which passes 20 ms in all.
+    const Tone second = MakeTone(first.End() + 8 * ms, 16, divisor196Hz);
+    const Tone third = MakeTone(second.End(), 16, divisor523Hz);
+    const Tone fourth = MakeTone(third.End() + 8 * ms, 16, divisor196Hz);
+    const Tone fifth = MakeTone(fourth.End() + 13 * ms, 3, divisor523Hz);
+    Schedule schedule;
+    std::int64_t frame = 0;
+    for (const Tone& tone : {first, second, third, fourth, fifth}) {
+        schedule.Add(scheduler.Queue(tone, frame));
+        frame += 100;  // the audio clock moves on, but not past what is scheduled
+    }
+    schedule.Add(scheduler.Finish(frame));
+    // How it sounds: the first four back to back, the fifth 13 ms after them, as the 4 ms
+    // that the join gap had left were not enough to close its gap.
+    std::vector<Tone> placed = {first};
+    for (const Tone& tone : {second, third, fourth}) {
+        placed.push_back(MakeTone(placed.back().End(), 16, tone.divisor));
+    }
+    placed.push_back(MakeTone(placed.back().End() + 13 * ms, 3, divisor523Hz));
+    EXPECT_EQ(schedule.Samples(), RenderedInOneGo(placed, schedule.Samples().size()));
+    EXPECT_EQ(
+        schedule.Samples().size(),
+        static_cast<std::size_t>((placed.back().End() - first.start).count() * framesPerCount) + 1);
+}
+
 TEST(SoundScheduler, ABlockHoldsOnlyTheSamplesWhollyWithinTheSoundQueued) {
     SoundScheduler scheduler(sampleRateHz);
     const Tone tone = MakeTone(PitDuration{0}, 3, divisor523Hz);  // 247.2 samples long
@@ -136,9 +166,10 @@ TEST(SoundScheduler, SoundIsScheduledTheLeadTimeAheadOfTheAudioClockAndRealigned
     EXPECT_EQ(tail.startFrame, firstEnd);
 
     // A tone queued while the first still waits to be played follows on the same timeline,
-    // wherever the audio clock stands: 10 ms after the first, as the platform clock says, the
+    // wherever the audio clock stands: 30 ms after the first, as the platform clock says, the
     // silence between them included.
-    const Tone soon = MakeTone(first.End() + PitDuration{pitFrequencyHz / 100}, 16, divisor523Hz);
+    const Tone soon =
+        MakeTone(first.End() + PitDuration{pitFrequencyHz * 30 / 1000}, 16, divisor523Hz);
     const auto soonBlock = scheduler.Queue(soon, firstEnd - 400);
     EXPECT_EQ(soonBlock.startFrame, firstEnd + 1);
     const auto onset = std::find_if(soonBlock.samples.begin(), soonBlock.samples.end(),
