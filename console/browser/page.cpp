@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "console/browser/page.hpp"
+
+#include <emscripten.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+// The script side of each call is a method of `noughtsPage` in web/page.js; the bodies here
+// only carry the arguments across.
+
+// clang-format off
+EM_JS(int, noughts_page_local_time, (), { return noughtsPage.localTimeHundredths(); });
+EM_JS(int, noughts_page_font_size, (), { return noughtsPage.fontBytes().length; });
+EM_JS(void, noughts_page_copy_font, (std::uint8_t* to), { HEAPU8.set(noughtsPage.fontBytes(), to); });
+EM_JS(void, noughts_page_show_frame, (const std::uint8_t* rgba, int length, int borderRgb), {
+    noughtsPage.showFrame(HEAPU8.subarray(rgba, rgba + length), borderRgb);
+});
+EM_JS(void, noughts_page_place_canvas, (double left, double top, double width, double height, int whole), {
+    noughtsPage.placeCanvas(left, top, width, height, whole !== 0);
+});
+EM_ASYNC_JS(void, noughts_page_sleep, (double timeoutMs), { await noughtsPage.sleep(timeoutMs); });
+EM_JS(void, noughts_page_end, (), { noughtsPage.end(); });
+EM_ASYNC_JS(void, noughts_page_halt, (), { await new Promise(() => {}); });
+EM_JS(void, noughts_page_fail, (const char* message), { noughtsPage.fail(UTF8ToString(message)); });
+EM_JS(int, noughts_page_audio_rate, (), { return noughtsPage.audioSampleRate(); });
+EM_JS(double, noughts_page_audio_frame, (), { return noughtsPage.audioFrame(); });
+EM_JS(void, noughts_page_play, (const std::int16_t* samples, int count, double startFrame), {
+    noughtsPage.play(HEAP16.subarray(samples >> 1, (samples >> 1) + count), startFrame);
+});
+EM_JS(void, noughts_page_stop, (), { noughtsPage.stop(); });
+// clang-format on
+
+namespace noughts::page {
+
+double NowMs() {
+    return emscripten_get_now();
+}
+
+int LocalTimeHundredths() {
+    return noughts_page_local_time();
+}
+
+std::vector<std::uint8_t> ConsoleFont() {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(noughts_page_font_size()));
+    noughts_page_copy_font(bytes.data());
+    return bytes;
+}
+
+void ShowFrame(std::span<const std::uint8_t> rgba, std::uint32_t borderRgb) {
+    noughts_page_show_frame(rgba.data(), static_cast<int>(rgba.size()),
+                            static_cast<int>(borderRgb));
+}
+
+void PlaceCanvas(const CanvasLayout& layout) {
+    noughts_page_place_canvas(layout.left, layout.top, layout.width, layout.height,
+                              layout.wholeMultiple ? 1 : 0);
+}
+
+void Sleep(double timeoutMs) {
+    noughts_page_sleep(timeoutMs);
+}
+
+namespace {
+
+[[noreturn]] void Halt() {
+    noughts_page_halt();
+    // The promise it waits for never settles.
+    std::abort();
+}
+
+}  // namespace
+
+void End() {
+    noughts_page_end();
+    Halt();
+}
+
+void Fail(std::string_view message) {
+    noughts_page_fail(std::string(message).c_str());
+    Halt();
+}
+
+int AudioSampleRateHz() {
+    return noughts_page_audio_rate();
+}
+
+std::int64_t AudioFrame() {
+    return static_cast<std::int64_t>(std::llround(noughts_page_audio_frame()));
+}
+
+void PlaySamples(std::span<const std::int16_t> samples, std::int64_t startFrame) {
+    noughts_page_play(samples.data(), static_cast<int>(samples.size()),
+                      static_cast<double>(startFrame));
+}
+
+void StopSamples() {
+    noughts_page_stop();
+}
+
+}  // namespace noughts::page

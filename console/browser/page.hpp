@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "console/browser/canvas_layout.hpp"
+
+// What the browser platform asks of the page's script (web/page.js): the canvas, the sleep that
+// gives the event loop back, the audio context and the page's own lines of text. The page calls
+// back into the module for every keydown and resize (see browser_platform.cpp).
+namespace noughts::page {
+
+// The milliseconds of the page's monotonic clock (performance.now()).
+double NowMs();
+// The local time of day in hundredths of a second since midnight; the `timeofday` query
+// parameter (HH:MM:SS.hh) fixes it, so that the browser tests can play known games.
+int LocalTimeHundredths();
+
+// The console font the page fetched and unpacked before the module started.
+std::vector<std::uint8_t> ConsoleFont();
+
+// Puts a 720 x 400 frame of ImageData bytes on the canvas, the border colour around it.
+void ShowFrame(std::span<const std::uint8_t> rgba, std::uint32_t borderRgb);
+void PlaceCanvas(const CanvasLayout& layout);
+
+// Gives the event loop back until `timeoutMs` has passed (never, when negative) or a key, a
+// resize or the page's coming back into view wakes the module, whichever comes first.
+void Sleep(double timeoutMs);
+// Shows that the program has ended and gives the event loop back for good: the module stops
+// where it stands, and the next key starts the page afresh.
+[[noreturn]] void End();
+// Says on the page why the game cannot run, then ends.
+[[noreturn]] void Fail(std::string_view message);
+
+// The audio context's sample rate, or 0 while there is no running context (audio starts with
+// the first key, as browsers require).
+int AudioSampleRateHz();
+// The audio context's clock, in sample frames since it started.
+std::int64_t AudioFrame();
+// Plays `samples` on the audio context from frame `startFrame` on.
+void PlaySamples(std::span<const std::int16_t> samples, std::int64_t startFrame);
+// Silences everything played or scheduled.
+void StopSamples();
+
+}  // namespace noughts::page

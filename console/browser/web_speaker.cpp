@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "console/browser/web_speaker.hpp"
+
+#include "console/browser/page.hpp"
+
+namespace noughts {
+
+SoundScheduler* WebSpeaker::Scheduler() {
+    const int sampleRateHz = page::AudioSampleRateHz();
+    if (sampleRateHz == 0) {
+        // The context is not running (not started yet, or suspended by the browser): what was
+        // scheduled is not heard, and the next sound lines the clocks up afresh.
+        scheduler_.reset();
+        return nullptr;
+    }
+    if (!scheduler_ || scheduler_->SampleRateHz() != sampleRateHz) {
+        scheduler_.emplace(sampleRateHz);
+    }
+    return &*scheduler_;
+}
+
+void WebSpeaker::Play(const SoundScheduler::Block& block) {
+    if (!block.samples.empty()) {
+        page::PlaySamples(block.samples, block.startFrame);
+    }
+}
+
+void WebSpeaker::QueueTone(const Tone& tone) {
+    if (SoundScheduler* scheduler = Scheduler()) {
+        Play(scheduler->Queue(tone, page::AudioFrame()));
+    }
+}
+
+void WebSpeaker::Alert(PitDuration now) {
+    if (SoundScheduler* scheduler = Scheduler()) {
+        Play(scheduler->Alert(now, page::AudioFrame()));
+    }
+}
+
+void WebSpeaker::Stop() {
+    if (scheduler_) {
+        scheduler_->Stop();
+    }
+    page::StopSamples();
+}
+
+std::optional<PitDuration> WebSpeaker::FinishDue() const {
+    return scheduler_ ? scheduler_->FinishDue() : std::nullopt;
+}
+
+void WebSpeaker::FinishIfDue(PitDuration now) {
+    const auto due = FinishDue();
+    if (due && *due <= now) {
+        if (SoundScheduler* scheduler = Scheduler()) {
+            Play(scheduler->Finish(page::AudioFrame()));
+        }
+    }
+}
+
+}  // namespace noughts

@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// The page's own script, which the build puts in front of the module's (--pre-js): the canvas,
+// the keyboard, the audio context, the console font and the page's line of text. The module
+// calls the methods of `noughtsPage` (console/browser/page.cpp); the page calls the module's
+// exports noughts_key_down and noughts_resize (console/browser/browser_platform.cpp).
+//
+// Nothing is sent anywhere: the page fetches its own files from its own folder, and that is
+// all (the Content-Security-Policy of index.html holds it to that).
+
+'use strict';
+
+var noughtsPage = (() => {
+  const canvas = document.getElementById('screen');
+  const screen2d = canvas.getContext('2d', {alpha: false});
+  const status = document.getElementById('status');
+  // A fixed time of day (HH:MM:SS.hh) for the random generator's seed, so that the browser
+  // tests can play known games; nothing a player would come upon.
+  const fixedTime = /^(\d\d):(\d\d):(\d\d)\.(\d\d)$/.exec(
+      new URLSearchParams(location.search).get('timeofday') || '');
+  const keyNameBytes = 64;
+  // How long the audio context runs on after the last sound; while it runs, the browser's audio
+  // thread wakes a hundred times a second, silent or not.
+  const quietSpellMs = 500;
+
+  let font = null;
+  let running = false;  // the module is ready for keys
+  let ended = false;
+  let wakeUp = null;    // ends the module's sleep
+  let audio = null;     // the AudioContext, made at the first key
+  const playing = new Set();
+  let quietTimer = 0;
+  let frameShown = false;
+
+  function say(text) {
+    status.textContent = text;
+    status.hidden = text === '';
+  }
+
+  function wake() {
+    if (wakeUp) {
+      wakeUp();
+    }
+  }
+
+  function restAudioWhenQuiet() {
+    clearTimeout(quietTimer);
+    quietTimer = setTimeout(() => {
+      if (audio && playing.size === 0 && audio.state === 'running') {
+        audio.suspend();
+      }
+    }, quietSpellMs);
+  }
+
+  // Browsers let a page sound only after a gesture of the user: the first key makes the audio
+  // context, and every key gets it running, as the computer's tones or a beep may follow.
+  function startAudio() {
+    if (!audio) {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) {
+        return;
+      }
+      audio = new Context({latencyHint: 'interactive'});
+    }
+    if (audio.state === 'suspended') {
+      audio.resume();
+    }
+    if (playing.size === 0) {
+      restAudioWhenQuiet();
+    }
+  }
+
+  function modifiers(event) {
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+        (event.metaKey ? 8 : 0) | (event.getModifierState('AltGraph') ? 16 : 0);
+  }
+
+  function onKeyDown(event) {
+    if (!running || event.isComposing) {
+      return;
+    }
+    const names = Module._noughts_key_names();
+    stringToUTF8(event.key, names, keyNameBytes);
+    stringToUTF8(event.code, names + keyNameBytes, keyNameBytes);
+    if (!Module._noughts_key_down(modifiers(event))) {
+      return;  // the browser's own key
+    }
+    event.preventDefault();
+    if (ended) {
+      if (!event.repeat) {
+        location.reload();
+      }
+      return;
+    }
+    startAudio();
+    wake();
+  }
+
+  function layOut() {
+    if (running) {
+      Module._noughts_resize(window.innerWidth, window.innerHeight, window.devicePixelRatio || 1);
+    }
+  }
+
+  async function loadFont() {
+    const response = await fetch('default8x16.psf.gz');
+    if (!response.ok) {
+      throw new Error(`${response.status} ${response.statusText}`);
+    }
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    // A server that labels the file as gzip-encoded has it unpacked by the browser already.
+    if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) {
+      return bytes;
+    }
+    const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(unpacked).arrayBuffer());
+  }
+
+  window.addEventListener('keydown', onKeyDown);
+  window.addEventListener('resize', layOut);
+  // The timers of a hidden tab are held back; coming back, the blink phase is brought up to date.
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden) {
+      wake();
+    }
+  });
+
+  Module.preRun = [() => {
+    addRunDependency('console font');
+    loadFont().then(
+        (bytes) => {
+          font = bytes;
+          removeRunDependency('console font');
+        },
+        (error) => {
+          const hint = location.protocol === 'file:' ?
+              ' The page has to come from a web server (./play --web serves it).' :
+              '';
+          noughtsPage.fail(`The console font default8x16.psf.gz did not load: ${error.message}.${hint}`);
+        });
+  }];
+  Module.onRuntimeInitialized = () => {
+    running = true;
+    layOut();
+  };
+  Module.onAbort = (what) => noughtsPage.fail(`The game stopped: ${what}`);
+
+  return {
+    fontBytes: () => font,
+
+    localTimeHundredths() {
+      if (fixedTime) {
+        const [hours, minutes, seconds, hundredths] = fixedTime.slice(1).map(Number);
+        return ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths;
+      }
+      const now = new Date();
+      return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 +
+          Math.floor(now.getMilliseconds() / 10);
+    },
+
+    showFrame(bytes, borderRgb) {
+      const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
+      screen2d.putImageData(new ImageData(pixels, canvas.width, canvas.height), 0, 0);
+      document.body.style.backgroundColor = '#' + borderRgb.toString(16).padStart(6, '0');
+      if (!frameShown) {
+        frameShown = true;
+        say('');
+        performance.mark('noughts-first-frame');
+      }
+    },
+
+    placeCanvas(left, top, width, height, wholeMultiple) {
+      Object.assign(canvas.style, {
+        left: `${left}px`,
+        top: `${top}px`,
+        width: `${width}px`,
+        height: `${height}px`,
+        imageRendering: wholeMultiple ? 'pixelated' : 'auto',
+      });
+    },
+
+    sleep(timeoutMs) {
+      return new Promise((resolve) => {
+        const timer = timeoutMs >= 0 ? setTimeout(() => wakeUp(), timeoutMs) : 0;
+        wakeUp = () => {
+          clearTimeout(timer);
+          wakeUp = null;
+          resolve();
+        };
+      });
+    },
+
+    end() {
+      ended = true;
+      say('The program has ended. Press a key to start it again.');
+    },
+
+    fail(message) {
+      ended = true;
+      say(message);
+    },
+
+    audioSampleRate: () => (audio ? audio.sampleRate : 0),
+
+    audioFrame: () => (audio ? Math.round(audio.currentTime * audio.sampleRate) : 0),
+
+    // While the context rests, its clock stands still: the samples play once it runs again,
+    // late by its waking but all in their places.
+    play(samples, startFrame) {
+      if (audio.state === 'suspended') {
+        audio.resume();
+      }
+      clearTimeout(quietTimer);
+      const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);
+      const data = buffer.getChannelData(0);
+      for (let i = 0; i < samples.length; ++i) {
+        data[i] = samples[i] / 32768;
+      }
+      const source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(audio.destination);
+      source.onended = () => {
+        source.disconnect();
+        playing.delete(source);
+        if (playing.size === 0) {
+          restAudioWhenQuiet();
+        }
+      };
+      playing.add(source);
+      source.start(startFrame / audio.sampleRate);
+    },
+
+    stop() {
+      for (const source of playing) {
+        source.onended = null;
+        source.stop();
+        source.disconnect();
+      }
+      playing.clear();
+      if (audio) {
+        restAudioWhenQuiet();
+      }
+    },
+  };
+})();
