@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// What the browser tests share: headless Chromium with a fresh profile, the page served from a
+// local server, and the screens the native reference program paints for the same keys.
+//
+// The tests find their parts through the environment (scripts/test-web sets it):
+//   NOUGHTS_SITE       the built page's folder
+//   NOUGHTS_REFERENCE  the native noughts_reference_screen program
+//   NOUGHTS_TEST_OUTPUT  where a failed comparison leaves its pictures
+
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import puppeteer from 'puppeteer-core';
+
+import {serveFolder} from '../../scripts/serve-web.mjs';
+
+export const frameWidth = 720;
+export const frameHeight = 400;
+const frameBytes = frameWidth * frameHeight * 4;
+// The blink phases the reference paints, in the order of its frames.
+const phaseNames = ['all shown', 'cursor hidden', 'blinking cells hidden', 'both hidden'];
+
+// The time of day the page is given, and the reference too: it seeds the random generator, so
+// that the computer's moves are known.
+export const timeOfDay = '12:00:00.00';
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) {
+    throw new Error(`${name} is not set: run the browser tests through scripts/test-web`);
+  }
+  return value;
+}
+
+export const site = () => required('NOUGHTS_SITE');
+
+function findOnPath(names) {
+  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of names) {
+      const candidate = path.join(folder, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error(`none of ${names.join(', ')} is on PATH: scripts/test-web installs chromium`);
+}
+
+// Chromium as the tests run it: headless, with a profile of its own that goes with it.
+export async function launchBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-chromium-'));
+  const args = [
+    '--headless',
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--user-data-dir=${profile}`,
+  ];
+  if (process.getuid && process.getuid() === 0) {
+    args.push('--no-sandbox');
+  }
+  const browser = await puppeteer.launch({
+    executablePath: findOnPath(['chromium', 'chromium-browser']),
+    ignoreDefaultArgs: true,
+    args,
+    pipe: true,
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  };
+  return browser;
+}
+
+export async function startServer() {
+  return serveFolder(site());
+}
+
+// A page of the game at `width` x `height` CSS pixels, with its console messages, failed
+// requests and errors collected in `problems`, and every request's address in `requests`.
+// `prepare` gets the page before it loads.
+export async function openGame(browser, baseUrl, {width = 1500, height = 900, prepare} = {}) {
+  const page = await browser.newPage();
+  if (prepare) {
+    await prepare(page);
+  }
+  const problems = [];
+  const requests = [];
+  page.on('console', (message) => problems.push(`console ${message.type()}: ${message.text()}`));
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  page.on('request', (request) => requests.push(request.url()));
+  await page.setViewport({width, height});
+  await page.goto(`${baseUrl}?timeofday=${timeOfDay}`);
+  await waitForFirstFrame(page);
+  return {page, problems, requests};
+}
+
+export async function waitForFirstFrame(page) {
+  await page.waitForFunction(
+      () => performance.getEntriesByName('noughts-first-frame').length > 0,
+      {polling: 20, timeout: 10000});
+  return page.evaluate(() => performance.getEntriesByName('noughts-first-frame')[0].startTime);
+}
+
+// Types event keys at the page: "3", "Enter", "ArrowLeft", "Control+c".
+export async function typeKeys(page, keys) {
+  for (const key of keys) {
+    if (key.startsWith('Control+')) {
+      await page.keyboard.down('Control');
+      await page.keyboard.press(key.slice('Control+'.length));
+      await page.keyboard.up('Control');
+    } else {
+      await page.keyboard.press(key);
+    }
+  }
+}
+
+let fontFile = null;
+
+// The page's own font, unpacked for the reference program.
+function referenceFont() {
+  if (!fontFile) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-font-'));
+    fontFile = path.join(folder, 'default8x16.psf');
+    fs.writeFileSync(fontFile,
+                     zlib.gunzipSync(fs.readFileSync(path.join(site(), 'default8x16.psf.gz'))));
+    process.on('exit', () => fs.rmSync(folder, {recursive: true, force: true}));
+  }
+  return fontFile;
+}
+
+// What the game shows after `keys` on the headless console: {frames (the four blink phases),
+// border, rows, tones, alerts, exitStatus}.
+export function referenceScreen(keys) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-reference-'));
+  try {
+    const prefix = path.join(folder, 'screen');
+    execFileSync(required('NOUGHTS_REFERENCE'),
+                 ['--time', timeOfDay, '--font', referenceFont(), '--out', prefix, ...keys]);
+    const report = JSON.parse(fs.readFileSync(`${prefix}.json`, 'utf8'));
+    const pixels = fs.readFileSync(`${prefix}.rgba`);
+    if (pixels.length !== 4 * frameBytes) {
+      throw new Error(`the reference wrote ${pixels.length} bytes of frames`);
+    }
+    report.frames = phaseNames.map((_, i) => pixels.subarray(i * frameBytes, (i + 1) * frameBytes));
+    return report;
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// Reads the canvas's 720 x 400 pixels as RGBA bytes through a copy of the test's own, so that
+// the page's canvas stays as the page made it. Returns the bytes, or with `hashOnly` their
+// hash alone: the page's thread then spends a millisecond on it rather than the tens that
+// handing over a megabyte takes, which would hold up the game's timers.
+async function readCanvas(page, hashOnly) {
+  return page.evaluate((onlyHash) => {
+    const canvas = document.getElementById('screen');
+    const copy = new OffscreenCanvas(canvas.width, canvas.height)
+                     .getContext('2d', {willReadFrequently: true});
+    copy.drawImage(canvas, 0, 0);
+    const bytes = copy.getImageData(0, 0, canvas.width, canvas.height).data;
+    if (onlyHash) {
+      const words = new Uint32Array(bytes.buffer);
+      let hash = 0x811c9dc5;
+      for (let i = 0; i < words.length; ++i) {
+        hash = Math.imul(hash ^ words[i], 0x01000193) >>> 0;
+      }
+      return hash;
+    }
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }, hashOnly);
+}
+
+export async function canvasPixels(page) {
+  return Buffer.from(await readCanvas(page, false), 'base64');
+}
+
+// The hash of readCanvas, of RGBA bytes here.
+function frameHash(rgba) {
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < rgba.length; i += 4) {
+    hash = Math.imul(hash ^ rgba.readUInt32LE(i), 0x01000193) >>> 0;
+  }
+  return hash;
+}
+
+// The cells (row, column from 1) where two frames differ.
+function differingCells(actual, expected) {
+  const cells = new Set();
+  for (let i = 0; i < frameBytes; i += 4) {
+    if (actual.readUInt32LE(i) !== expected.readUInt32LE(i)) {
+      const pixel = i / 4;
+      const row = Math.floor(pixel / frameWidth / 16) + 1;
+      const column = Math.floor((pixel % frameWidth) / 9) + 1;
+      cells.add(`${row}:${column}`);
+    }
+  }
+  return [...cells];
+}
+
+function saveForInspection(name, actual, expected) {
+  const folder = process.env.NOUGHTS_TEST_OUTPUT;
+  if (!folder) {
+    return '';
+  }
+  fs.mkdirSync(folder, {recursive: true});
+  const file = (what) => path.join(folder, `${name.replace(/[^a-z0-9]+/gi, '-')}-${what}.ppm`);
+  for (const [what, rgba] of [['canvas', actual], ['expected', expected]]) {
+    const rgb = Buffer.alloc(frameWidth * frameHeight * 3);
+    for (let p = 0; p < frameWidth * frameHeight; ++p) {
+      rgba.copy(rgb, p * 3, p * 4, p * 4 + 3);
+    }
+    fs.writeFileSync(file(what),
+                     Buffer.concat([Buffer.from(`P6\n${frameWidth} ${frameHeight}\n255\n`), rgb]));
+  }
+  return ` (pictures in ${folder})`;
+}
+
+// Waits until the canvas shows the reference's screen in one of its blink phases, and the
+// page's surround its border colour; returns the phase. Fails with the cells that differ.
+export async function expectScreen(page, reference, name, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs;
+  const hashes = reference.frames.map(frameHash);
+  for (;;) {
+    const phase = hashes.indexOf(await readCanvas(page, true));
+    if (phase >= 0 && (await canvasPixels(page)).equals(reference.frames[phase])) {
+      const border = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+      const rgb = parseInt(reference.border, 16);
+      const expected = `rgb(${rgb >> 16}, ${(rgb >> 8) & 255}, ${rgb & 255})`;
+      if (border !== expected) {
+        throw new Error(`${name}: the surround is ${border}, not the border colour ${expected}`);
+      }
+      return phaseNames[phase];
+    }
+    if (Date.now() > deadline) {
+      const actual = await canvasPixels(page);
+      const closest = reference.frames
+                          .map((frame) => ({frame, cells: differingCells(actual, frame)}))
+                          .sort((a, b) => a.cells.length - b.cells.length)[0];
+      const saved = saveForInspection(name, actual, closest.frame);
+      throw new Error(`${name}: the canvas differs from the native renderer's frame in ` +
+                      `${closest.cells.length} cells (row:column) ` +
+                      `${closest.cells.slice(0, 12).join(' ')}${saved}\nexpected:\n` +
+                      reference.rows.join('\n'));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
