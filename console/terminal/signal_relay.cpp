@@ -3,6 +3,8 @@
 #include "console/terminal/signal_relay.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,6 +23,8 @@ constexpr std::array crashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t pendingTermination = 0;
 volatile sig_atomic_t pendingResize = 0;
+volatile sig_atomic_t pendingStop = 0;
+volatile sig_atomic_t pendingContinue = 0;
 
 // The actions found at Install, indexed by signal number; a crash is passed on to them (the
 // default action, or a sanitizer's report).
@@ -48,12 +52,25 @@ extern "C" void OnResize(int) {
     Wake();
 }
 
+extern "C" void OnStop(int) {
+    pendingStop = 1;
+    Wake();
+}
+
+extern "C" void OnContinue(int) {
+    pendingContinue = 1;
+    Wake();
+}
+
 extern "C" void OnCrash(int signalNumber) {
     if (crashArmed.exchange(false)) {
         const CrashRestore& r = crashRestore;
         tcsetattr(r.inputFd, TCSANOW, &r.inputModes);
-        fcntl(r.inputFd, F_SETFL, r.inputFlags);
-        [[maybe_unused]] const ssize_t written = write(r.outputFd, r.reset, r.resetLength);
+        // A terminal that takes no output now would hold the handler up for good.
+        pollfd out{r.outputFd, POLLOUT, 0};
+        if (poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0) {
+            [[maybe_unused]] const ssize_t written = write(r.outputFd, r.reset, r.resetLength);
+        }
         if (r.savedStderr >= 0) {
             dup2(r.savedStderr, 2);
         }
@@ -81,10 +98,14 @@ void Install() {
     }
     pendingTermination = 0;
     pendingResize = 0;
+    pendingStop = 0;
+    pendingContinue = 0;
     for (const int s : terminationSignals) {
         SetHandler(s, OnTermination);
     }
     SetHandler(SIGWINCH, OnResize);
+    SetHandler(SIGTSTP, OnStop);
+    SetHandler(SIGCONT, OnContinue);
     for (const int s : crashSignals) {
         SetHandler(s, OnCrash);
     }
@@ -99,7 +120,9 @@ void Uninstall() {
     for (const int s : terminationSignals) {
         sigaction(s, &previousActions[s], nullptr);
     }
-    sigaction(SIGWINCH, &previousActions[SIGWINCH], nullptr);
+    for (const int s : {SIGWINCH, SIGTSTP, SIGCONT}) {
+        sigaction(s, &previousActions[s], nullptr);
+    }
     for (const int s : crashSignals) {
         sigaction(s, &previousActions[s], nullptr);
     }
@@ -129,6 +152,44 @@ bool TakeResize() {
     }
     pendingResize = 0;
     return true;
+}
+
+bool TakeStopRequest() {
+    if (pendingStop == 0) {
+        return false;
+    }
+    pendingStop = 0;
+    return true;
+}
+
+bool TakeContinue() {
+    if (pendingContinue == 0) {
+        return false;
+    }
+    pendingContinue = 0;
+    return true;
+}
+
+bool StopCanBeResumed() {
+    const pid_t parent = getppid();
+    const pid_t parentGroup = getpgid(parent);
+    return parentGroup >= 0 && parentGroup != getpgrp() && getsid(parent) == getsid(0);
+}
+
+void StopForJobControl() {
+    struct sigaction ours = {};
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGTSTP, &byDefault, &ours);
+    sigset_t stop;
+    sigset_t before;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &stop, &before);
+    raise(SIGTSTP);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
 }
 
 void ArmCrashRestore(const CrashRestore& restore) {
