@@ -11,7 +11,11 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace noughts::signal_relay {
 
@@ -77,6 +81,22 @@ extern "C" void OnCrash(int signalNumber) {
     }
     sigaction(signalNumber, &previousActions[signalNumber], nullptr);
     raise(signalNumber);
+}
+
+// The parent of `pid`, from the fourth field of /proc/PID/stat (after the name in brackets,
+// which may itself hold blanks and brackets); 0 when it cannot be read.
+pid_t ParentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line{std::istreambuf_iterator<char>(stat), {}};
+    const std::size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(line.substr(nameEnd + 1));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return fields ? parent : 0;
 }
 
 void SetHandler(int signalNumber, void (*handler)(int)) {
@@ -171,12 +191,25 @@ bool TakeContinue() {
 }
 
 bool StopCanBeResumed() {
-    const pid_t parent = getppid();
-    const pid_t parentGroup = getpgid(parent);
-    return parentGroup >= 0 && parentGroup != getpgrp() && getsid(parent) == getsid(0);
+    // Up the line of parents while they are in this group (a wrapper script, a subshell):
+    // the first one outside it must be a job-control shell of this session.
+    const pid_t group = getpgrp();
+    const pid_t session = getsid(0);
+    pid_t parent = getppid();
+    for (int depth = 0; depth < 64 && parent > 1; ++depth) {
+        const pid_t parentGroup = getpgid(parent);
+        if (parentGroup < 0) {
+            return false;
+        }
+        if (parentGroup != group) {
+            return getsid(parent) == session;
+        }
+        parent = ParentOf(parent);
+    }
+    return false;
 }
 
-void StopForJobControl() {
+void StopForJobControl(bool wholeGroup) {
     struct sigaction ours = {};
     struct sigaction byDefault = {};
     byDefault.sa_handler = SIG_DFL;
@@ -187,7 +220,11 @@ void StopForJobControl() {
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     pthread_sigmask(SIG_UNBLOCK, &stop, &before);
-    raise(SIGTSTP);
+    if (wholeGroup) {
+        kill(0, SIGTSTP);
+    } else {
+        raise(SIGTSTP);
+    }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
 }

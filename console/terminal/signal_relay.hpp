@@ -48,13 +48,15 @@ bool TakeStopRequest();
 // True once after each SIGCONT: the program was stopped and goes on.
 bool TakeContinue();
 
-// Whether a stop would ever end: the process group is not orphaned, as far as its parent
-// shows (a shell with job control in the same session, in a group of its own, that can
-// continue it). The kernel ignores a terminal stop for an orphaned group; so does the game.
+// Whether a stop would ever end: the process group is not orphaned, as far as the line of
+// parents shows (the first parent outside the group is a job-control shell of the same
+// session, which can continue it). The kernel ignores a terminal stop for an orphaned group;
+// so does the game.
 bool StopCanBeResumed();
-// Stops the process as SIGTSTP's default action does, and returns once it is continued (at
-// once when the kernel drops the stop of an orphaned group).
-void StopForJobControl();
+// Stops the process as SIGTSTP's default action does, with `wholeGroup` the whole process
+// group as the terminal's suspend key does, and returns once it is continued (at once when
+// the kernel drops the stop of an orphaned group).
+void StopForJobControl(bool wholeGroup);
 
 // Arms the crash handler with `restore`; disarming makes it only pass the signal on.
 void ArmCrashRestore(const CrashRestore& restore);

@@ -64,7 +64,7 @@ void TerminalPlatform::HandleSignals() {
         EndBySignal(signalNumber);
     }
     if (signal_relay::TakeStopRequest()) {
-        StopAndContinue();
+        StopAndContinue(false);
     }
     if (signal_relay::TakeContinue()) {
         // Stopped by someone else (SIGSTOP), who may have changed the modes meanwhile.
@@ -97,13 +97,13 @@ void TerminalPlatform::FlushOutput() {
     }
 }
 
-void TerminalPlatform::StopAndContinue() {
+void TerminalPlatform::StopAndContinue(bool wholeGroup) {
     if (!signal_relay::StopCanBeResumed()) {
         return;
     }
     session_.Release();
     FlushOutput();
-    signal_relay::StopForJobControl();
+    signal_relay::StopForJobControl(wholeGroup);
     signal_relay::TakeContinue();
     Repaint(true);
 }
@@ -172,7 +172,7 @@ void TerminalPlatform::Deliver(KeyQueue& keys) {
         speaker_->Prepare();
     }
     if (stop) {
-        StopAndContinue();
+        StopAndContinue(true);
     }
 }
 

@@ -55,10 +55,11 @@ private:
     // Sends curses' output to the terminal and waits until it is taken; a termination signal
     // meanwhile ends the program at once.
     void FlushOutput();
-    // A stop of job control (SIGTSTP or Ctrl+Z): the terminal is given back as at the end,
-    // the process stops, and once continued it takes the terminal again and paints the
+    // A stop of job control: the terminal is given back as at the end, the process stops
+    // (with the rest of its group for Ctrl+Z, as the terminal stops the group; alone for a
+    // SIGTSTP sent to it), and once continued it takes the terminal again and paints the
     // whole screen as it was. Nothing happens when nothing could continue the process.
-    void StopAndContinue();
+    void StopAndContinue(bool wholeGroup);
     // Takes the terminal again after a stop and paints everything.
     void Repaint(bool afresh);
     // Reads what standard input holds and decodes it into `keys`.
