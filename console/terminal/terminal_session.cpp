@@ -72,6 +72,12 @@ TerminalSession::TerminalSession() {
     utf8_ = std::string_view{nl_langinfo(CODESET)} == "UTF-8";
 
     cursesOutput_.emplace();
+    // Asked first on its own: newterm keeps memory that it never frees when it fails.
+    int lookup = 0;
+    if (setupterm(nullptr, fileno(cursesOutput_->Stream()), &lookup) != OK) {
+        throw std::runtime_error("the terminal type is unknown (TERM=" + TerminalName() + ")");
+    }
+    del_curterm(cur_term);
     signal_relay::Install();
     SCREEN* screen = newterm(nullptr, cursesOutput_->Stream(), stdin);
     if (screen == nullptr) {

@@ -92,6 +92,8 @@ Ends OpenStream(Stream stream, bool forInput) {
             }
             return ends;
         }
+        case Stream::closed:
+            return Ends{};
         case Stream::pipe:
             break;
     }
@@ -150,9 +152,16 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input.child.Get(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output.child.Get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, error.child.Get(), STDERR_FILENO);
+    const auto give = [&actions](const Ends& ends, int fd) {
+        if (ends.child.Valid()) {
+            posix_spawn_file_actions_adddup2(&actions, ends.child.Get(), fd);
+        } else {
+            posix_spawn_file_actions_addclose(&actions, fd);
+        }
+    };
+    give(input, STDIN_FILENO);
+    give(output, STDOUT_FILENO);
+    give(error, STDERR_FILENO);
 
     std::vector<char*> args;
     for (const auto& a : argv) {

@@ -23,6 +23,7 @@ enum class Stream {
     pipe,      // a pipe to this process (input: closed at once, so the child reads end of file)
     terminal,  // a pseudo-terminal of its own
     devNull,   // /dev/null
+    closed,    // no descriptor at all
 };
 
 struct ProcessOptions {
