@@ -13,8 +13,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 extern char** environ;
 
@@ -123,6 +126,38 @@ void ReadAvailable(Fd& fd, std::string& into) {
 }
 
 }  // namespace
+
+char ProcessState(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line{std::istreambuf_iterator<char>(stat), {}};
+    const std::size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= line.size()) {
+        return 0;
+    }
+    return line[nameEnd + 2];
+}
+
+bool AsleepWheneverLooked(int pid) {
+    const auto asleep = [pid] {
+        const char state = ProcessState(pid);
+        return state == 'S' || state == 'D';
+    };
+    // First let it finish what it was doing (a slow sanitized build takes a while to paint).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!asleep()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (int look = 0; look < 20; ++look) {
+        if (!asleep()) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return true;
+}
 
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& settings,
                                           const std::vector<std::string>& removed) {

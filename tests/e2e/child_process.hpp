@@ -38,6 +38,14 @@ struct ProcessOptions {
 // end, killing it when it outlives the time limit.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
+// The state letter of a process's main thread, from /proc/PID/stat: R running, S asleep,
+// D asleep in the kernel without signals, T stopped, Z ended; 0 when there is none.
+char ProcessState(int pid);
+// Whether the process, once first found asleep (within ten seconds), is found asleep every
+// time it is looked at, twenty times over about half a second: a process that spins is found
+// running nearly every time.
+bool AsleepWheneverLooked(int pid);
+
 // The environment of this process with `settings` (NAME=value) replacing or adding entries and
 // the names in `removed` taken out.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& settings,
