@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/game_state.hpp"
-#include "player/square_draw.hpp"
+#include "model/game_state.hpp"
+#include "player/square_picker.hpp"
 
 namespace noughts {
 
@@ -21,6 +21,6 @@ std::string Canonicalise(const GameState& state, std::string_view text);
 // The book has no entry for the board: Medium play for the rest of the game (level 2, with
 // levelRestorePending 1 so that the game after it is played at strength 3 again), starting
 // with this move.
-int FallBackToMedium(GameState& state, SquareDraw& draw);
+int FallBackToMedium(GameState& state, SquarePicker& picker);
 
 }  // namespace noughts
