@@ -137,7 +137,7 @@ TEST_F(TurnsTest, FirstOffCentreFollowsThePlayerOnlyAtStrengthThree) {
 }
 
 TEST_F(TurnsTest, ComputerChoosesByTheCurrentLevel) {
-    // Weak draws from every empty square.
+    // Weak picks from every empty square.
     Mark(1, PlayerMark);
     Mark(2, PlayerMark);
     picker.queued = {9};
@@ -146,7 +146,7 @@ TEST_F(TurnsTest, ComputerChoosesByTheCurrentLevel) {
     ASSERT_EQ(picker.offered.size(), 1u);
     EXPECT_EQ(picker.offered.back(), Squares({3, 4, 5, 6, 7, 8, 9}));
 
-    // Medium blocks the player's line without drawing.
+    // Medium blocks the player's line without a pick.
     state.level = Strength::Medium;
     EXPECT_EQ(RunOne(Stage::ComputerTurn), Stage::PlaceComputerMark);
     EXPECT_EQ(state.computerSquare, 3);
