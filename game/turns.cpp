@@ -27,6 +27,8 @@ constexpr float firstToneTicks = 0.1f;
 constexpr int secondToneHz = 196;
 constexpr float secondToneTicks = 0.5f;
 
+// The rules of a mark, the same for both sides but for the orientation rule: the player's marks
+// go through it here, the computer's through the Unbeatable chooser when it picks them.
 Stage RecordMark(GameState& state, int square, CellValue mark) {
     assert(square >= 1 && square <= 9 && state.board[square] == Empty);
     state.board[square] = mark;

@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <deque>
-#include <functional>
-#include <initializer_list>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 
 #include "console/console.hpp"
 #include "console/headless/headless_platform.hpp"
