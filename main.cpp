@@ -14,7 +14,10 @@
 #include "game/start_program.hpp"
 
 int main(int argc, char** argv) {
-    const auto parsed = noughts::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    // A program may be started with no arguments at all, not even its name.
+    const std::vector<std::string> arguments =
+        argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+    const auto parsed = noughts::ParseCommandLine(arguments);
     if (const auto* error = std::get_if<noughts::CommandLineError>(&parsed)) {
         std::fputs(noughts::UsageErrorText(*error).c_str(), stderr);
         return 2;
