@@ -20,8 +20,11 @@ namespace noughts {
 // only, and keys are read from standard input and decoded here.
 class TerminalPlatform final : public Platform {
 public:
+    // Whether the speaker sounds, or stays silent and closed (muted), with the same timing.
+    enum class Sound { on, muted };
+
     // Takes over the terminal. Throws std::runtime_error when there is none.
-    TerminalPlatform();
+    explicit TerminalPlatform(Sound sound = Sound::on);
     ~TerminalPlatform() override;
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;

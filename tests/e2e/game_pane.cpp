@@ -138,10 +138,22 @@ std::filesystem::path GamePane::MakeScratchFolder() {
 
 GamePane::GamePane() : GamePane(Options{}) {}
 
+namespace {
+
+std::vector<std::string> PaneCommand(const std::filesystem::path& scratch,
+                                     const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"/bin/sh", NOUGHTS_RUN_IN_PANE, scratch.string(),
+                                        NOUGHTS_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+}  // namespace
+
 GamePane::GamePane(const Options& options)
     : scratch_(MakeScratchFolder()),
       tmux_(
-          {"/bin/sh", NOUGHTS_RUN_IN_PANE, scratch_.string(), NOUGHTS_BINARY},
+          PaneCommand(scratch_, options.arguments),
           TmuxSession::Options{options.width, options.height, options.environment, options.unset}) {
 }
 

@@ -71,6 +71,8 @@ public:
         int height = 25;
         std::vector<std::string> environment{"SDL_AUDIODRIVER=dummy"};
         std::vector<std::string> unset{};
+        // The game's command line.
+        std::vector<std::string> arguments{};
     };
 
     GamePane();
