@@ -16,13 +16,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "console/audio/silent_speaker.hpp"
 #include "console/key_queue.hpp"
 #include "console/terminal/signal_relay.hpp"
 #include "console/textmode/blink_clock.hpp"
 
 namespace noughts {
 
-TerminalPlatform::TerminalPlatform()
+TerminalPlatform::TerminalPlatform(Sound sound)
     : decoder_(EscapeTimeoutFromEnvironment(std::getenv("ESCDELAY"))) {
 #ifdef PR_SET_TIMERSLACK
     // The waits for the tones pace the result animations; the kernel's default slack of
@@ -30,7 +31,7 @@ TerminalPlatform::TerminalPlatform()
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 #endif
     // Opened after the session has sent standard error away from the screen.
-    speaker_ = OpenSpeaker(epoch_);
+    speaker_ = sound == Sound::muted ? std::make_unique<SilentSpeaker>() : OpenSpeaker(epoch_);
 }
 
 TerminalPlatform::~TerminalPlatform() {

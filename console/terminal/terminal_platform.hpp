@@ -21,8 +21,11 @@ namespace noughts {
 // standard input and the signals' wake-up; input is read only as far as it is there.
 class TerminalPlatform final : public Platform {
 public:
+    // Whether the speaker sounds, or stays silent and closed (muted), with the same timing.
+    enum class Sound { on, muted };
+
     // Takes over the terminal. Throws std::runtime_error when there is none.
-    TerminalPlatform();
+    explicit TerminalPlatform(Sound sound = Sound::on);
     ~TerminalPlatform() override;
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;

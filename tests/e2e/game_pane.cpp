@@ -181,6 +181,7 @@ std::vector<std::string> PaneCommand(const GamePane::Options& options,
     std::vector<std::string> command = {"/bin/sh", NOUGHTS_RUN_IN_PANE, scratch.string()};
     command.insert(command.end(), options.launcher.begin(), options.launcher.end());
     command.emplace_back(NOUGHTS_BINARY);
+    command.insert(command.end(), options.arguments.begin(), options.arguments.end());
     return command;
 }
 
@@ -220,6 +221,9 @@ GamePane::GamePane(const Options& options)
         start += " " + Quoted(word);
     }
     start += " " + Quoted(NOUGHTS_BINARY);
+    for (const auto& word : options_.arguments) {
+        start += " " + Quoted(word);
+    }
     tmux_.Type(start);
     tmux_.Press({"Enter"});
 }

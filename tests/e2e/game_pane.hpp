@@ -72,6 +72,8 @@ public:
         // "{scratch}" in a setting stands for the scratch folder.
         std::vector<std::string> environment{"SDL_AUDIODRIVER=dummy"};
         std::vector<std::string> unset{};
+        // The game's command line.
+        std::vector<std::string> arguments{};
         // Words before the game's own path in its command, such as a shell that changes its
         // descriptors before it becomes the game.
         std::vector<std::string> launcher{};
