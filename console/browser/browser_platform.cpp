@@ -88,10 +88,11 @@ TimeOfDay BrowserPlatform::LocalTime() {
 
 void BrowserPlatform::CollectKeys(KeyQueue& keys) {
     for (const KeyEventMeaning& typed : typedKeys) {
-        // A character the PC could not type, and a key the full buffer cannot take, beep, as
-        // the PC's keyboard handler did.
-        if (typed.kind == KeyEventMeaning::Kind::reject || !keys.Push(typed.key)) {
+        // A character the PC could not type beeps, as the PC's keyboard handler did.
+        if (typed.kind == KeyEventMeaning::Kind::reject) {
             Alert();
+        } else {
+            TypeKey(keys, typed.key, *this);
         }
     }
     typedKeys.clear();
