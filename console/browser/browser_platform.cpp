@@ -14,6 +14,7 @@
 #include "console/browser/key_event_map.hpp"
 #include "console/browser/page.hpp"
 #include "console/key_queue.hpp"
+#include "console/textmode/palette.hpp"
 #include "console/textmode/pixel_renderer.hpp"
 
 namespace noughts {
@@ -166,11 +167,24 @@ void BrowserPlatform::Show(BlinkPhase phase) {
     if (shownRevision_ == screen_->Revision() && shownPhase_ == phase) {
         return;
     }
-    RenderFrame(*screen_, font_, phase, frame_);
-    CopyToCanvasBytes(frame_, std::span<std::uint8_t, canvasBytes>{rgba_});
-    page::ShowFrame(rgba_, frame_.borderRgb);
     shownRevision_ = screen_->Revision();
     shownPhase_ = phase;
+    const auto rows = shownRows_.Update(*screen_, phase);
+    const std::uint32_t borderRgb = PaletteRgb(screen_->BorderColour());
+    if (!rows && borderRgb == frame_.borderRgb) {
+        return;
+    }
+    int top = 0;
+    int height = 0;
+    if (rows) {
+        RenderRows(*screen_, font_, phase, rows->first, rows->last, frame_);
+        CopyToCanvasBytes(frame_, rows->first, rows->last,
+                          std::span<std::uint8_t, canvasBytes>{rgba_});
+        top = (rows->first - 1) * PixelFrame::cellHeight;
+        height = (rows->last - rows->first + 1) * PixelFrame::cellHeight;
+    }
+    frame_.borderRgb = borderRgb;
+    page::ShowFrame(rgba_, top, height, borderRgb);
 }
 
 void BrowserPlatform::QueueTone(const Tone& tone) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/browser/canvas_pixels.hpp"
+#include "console/browser/shown_rows.hpp"
 #include "console/browser/web_speaker.hpp"
 #include "console/platform.hpp"
 #include "console/textmode/blink_clock.hpp"
@@ -47,7 +48,8 @@ private:
     // visible cursor counts as all shown.
     BlinkPhase ShownPhase(PitDuration now) const;
     std::optional<PitDuration> NextBlinkChange(PitDuration now) const;
-    // Draws the screen when it or its blink phase changed since the last frame.
+    // Draws the rows of the screen that changed, in themselves or in their blink phase, since the
+    // last frame.
     void Show(BlinkPhase phase);
 
     const double epochMs_;
@@ -57,6 +59,7 @@ private:
     bool textMode_ = false;
     std::optional<std::uint64_t> shownRevision_{};
     BlinkPhase shownPhase_{};
+    ShownRows shownRows_{};
     PixelFrame frame_{};
     std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(canvasBytes);
 };

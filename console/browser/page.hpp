@@ -23,8 +23,9 @@ int LocalTimeHundredths();
 // The console font the page fetched and unpacked before the module started.
 std::vector<std::uint8_t> ConsoleFont();
 
-// Puts a 720 x 400 frame of ImageData bytes on the canvas, the border colour around it.
-void ShowFrame(std::span<const std::uint8_t> rgba, std::uint32_t borderRgb);
+// Puts the pixel rows `top` to `top + height` of a 720 x 400 frame of ImageData bytes on the
+// canvas (none when `height` is 0), and the border colour around it.
+void ShowFrame(std::span<const std::uint8_t> rgba, int top, int height, std::uint32_t borderRgb);
 void PlaceCanvas(const CanvasLayout& layout);
 
 // Gives the event loop back until `timeoutMs` has passed (never, when negative) or a key, a

@@ -3,6 +3,7 @@
 #include "console/textmode/pixel_renderer.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
 
 #include "console/textmode/palette.hpp"
@@ -47,8 +48,14 @@ void PaintCell(const Cell& cell, const Font8x16& font, int top, int left,
 
 void RenderFrame(const ScreenModel& screen, const Font8x16& font, BlinkPhase phase,
                  PixelFrame& frame) {
+    RenderRows(screen, font, phase, 1, ScreenModel::rows, frame);
+}
+
+void RenderRows(const ScreenModel& screen, const Font8x16& font, BlinkPhase phase, int firstRow,
+                int lastRow, PixelFrame& frame) {
+    assert(firstRow >= 1 && lastRow <= ScreenModel::rows);
     const bool cursorShown = screen.CursorVisible() && phase.cursorVisible;
-    for (int row = 1; row <= ScreenModel::rows; ++row) {
+    for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = 1; column <= ScreenModel::columns; ++column) {
             const Cell& cell = screen.At(row, column);
             const bool cursorHere =

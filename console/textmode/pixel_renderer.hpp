@@ -19,4 +19,9 @@ namespace noughts {
 void RenderFrame(const ScreenModel& screen, const Font8x16& font, BlinkPhase phase,
                  PixelFrame& frame);
 
+// The same for the text rows `firstRow` to `lastRow` (1..25) alone, and the border: a front end
+// that knows which rows changed repaints only those.
+void RenderRows(const ScreenModel& screen, const Font8x16& font, BlinkPhase phase, int firstRow,
+                int lastRow, PixelFrame& frame);
+
 }  // namespace noughts

@@ -122,7 +122,7 @@ void WriteFrames(const ScreenModel& screen, const Font8x16& font, const std::str
     for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{true, false},
                                    BlinkPhase{false, true}, BlinkPhase{false, false}}) {
         RenderFrame(screen, font, phase, frame);
-        CopyToCanvasBytes(frame, std::span<std::uint8_t, canvasBytes>{rgba});
+        CopyToCanvasBytes(frame, 1, ScreenModel::rows, std::span<std::uint8_t, canvasBytes>{rgba});
         out.write(reinterpret_cast<const char*>(rgba.data()),
                   static_cast<std::streamsize>(rgba.size()));
     }

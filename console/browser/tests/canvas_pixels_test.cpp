@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace noughts {
@@ -16,7 +17,7 @@ TEST(CanvasPixels, EachPixelBecomesRedGreenBlueAlphaInReadingOrder) {
     frame.pixels[PixelFrame::width] = 0xFF55FFFF;  // light cyan, below it
     frame.pixels.back() = 0x80ABCDEF;              // alpha is carried over too
     std::vector<std::uint8_t> rgba(canvasBytes);
-    CopyToCanvasBytes(frame, std::span<std::uint8_t, canvasBytes>{rgba});
+    CopyToCanvasBytes(frame, 1, 25, std::span<std::uint8_t, canvasBytes>{rgba});
     const auto bytesAt = [&rgba](std::size_t pixel) {
         return std::vector<int>(rgba.begin() + static_cast<std::ptrdiff_t>(pixel * 4),
                                 rgba.begin() + static_cast<std::ptrdiff_t>(pixel * 4 + 4));
@@ -26,6 +27,19 @@ TEST(CanvasPixels, EachPixelBecomesRedGreenBlueAlphaInReadingOrder) {
     EXPECT_EQ(bytesAt(PixelFrame::width), (std::vector<int>{0x55, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(bytesAt(frame.pixels.size() - 1), (std::vector<int>{0xAB, 0xCD, 0xEF, 0x80}));
     EXPECT_EQ(bytesAt(2), (std::vector<int>{0, 0, 0, 0}));  // PixelFrame starts all zero
+}
+
+TEST(CanvasPixels, ARangeOfRowsCopiesItsPixelsAloneToTheirPlaces) {
+    PixelFrame frame;
+    std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF0000AA);  // blue
+    std::vector<std::uint8_t> rgba(canvasBytes, 7);
+    CopyToCanvasBytes(frame, 3, 4, std::span<std::uint8_t, canvasBytes>{rgba});
+    const std::size_t rowBytes = PixelFrame::width * 4 * 16;
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+        const bool copied = i >= 2 * rowBytes && i < 4 * rowBytes;
+        const int expected = !copied ? 7 : i % 4 == 2 ? 0xAA : i % 4 == 3 ? 0xFF : 0;
+        ASSERT_EQ(rgba[i], expected) << i;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// Figures of the web page, measured in headless Chromium (scripts/test-web --bench):
+// - the time from the start of navigation to the first frame on the canvas, the title;
+// - the size of the module and its script, compressed as a web server would send them;
+// - the main thread's busy time while the game waits for a key, and how often it wakes.
+// Nothing here passes or fails: the figures go to the README, against the budget.
+
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import {launchBrowser, openGame, site, startServer, typeKeys} from './harness.mjs';
+
+const titleLoads = 15;
+const idleSeconds = 10;
+
+function kib(bytes) {
+  return `${(bytes / 1024).toFixed(1)} KiB`;
+}
+
+function sizes() {
+  let plain = 0;
+  let gzip = 0;
+  let brotli = 0;
+  for (const name of ['noughts.js', 'noughts.wasm']) {
+    const bytes = fs.readFileSync(path.join(site(), name));
+    plain += bytes.length;
+    gzip += zlib.gzipSync(bytes, {level: 9}).length;
+    brotli += zlib.brotliCompressSync(bytes, {
+      params: {[zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY},
+    }).length;
+  }
+  return {plain, gzip, brotli};
+}
+
+async function titleTimes(browser, baseUrl) {
+  const times = [];
+  for (let i = 0; i < titleLoads; ++i) {
+    const {page} = await openGame(browser, baseUrl);
+    times.push(await page.evaluate(
+        () => performance.getEntriesByName('noughts-first-frame')[0].startTime));
+    await page.close();
+  }
+  return times.sort((a, b) => a - b);
+}
+
+// The main thread's busy time over `seconds` of waiting, as a share of one core, and the
+// frames drawn and sleeps begun per second.
+async function countCalls(page) {
+  await page.evaluate(() => {
+    window.benchCounts = {frames: 0, sleeps: 0};
+    for (const [name, counter] of [['showFrame', 'frames'], ['sleep', 'sleeps']]) {
+      const original = noughtsPage[name];
+      noughtsPage[name] = (...args) => {
+        window.benchCounts[counter] += 1;
+        return original(...args);
+      };
+    }
+  });
+}
+
+async function idle(page, seconds) {
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  const busy = async () => {
+    const {metrics} = await session.send('Performance.getMetrics');
+    return metrics.find((metric) => metric.name === 'TaskDuration').value;
+  };
+  await page.evaluate(() => {
+    window.benchCounts = {frames: 0, sleeps: 0};
+  });
+  const before = await busy();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const after = await busy();
+  const counts = await page.evaluate(() => window.benchCounts);
+  await session.detach();
+  return {
+    share: (after - before) / seconds,
+    framesPerSecond: counts.frames / seconds,
+    sleepsPerSecond: counts.sleeps / seconds,
+  };
+}
+
+function line(name, figure, against) {
+  console.log(`${name.padEnd(22)}${figure.padEnd(40)}${against}`);
+}
+
+const {server, url} = await startServer();
+const browser = await launchBrowser();
+try {
+  const {plain, gzip, brotli} = sizes();
+  line('module+script', `${kib(gzip)} gzip -9, ${kib(brotli)} brotli`,
+       `budget 400 KiB compressed (${kib(plain)} as built)`);
+
+  const times = await titleTimes(browser, url);
+  const median = times[Math.floor(times.length / 2)];
+  line('title', `median ${median.toFixed(0)} ms, worst ${times.at(-1).toFixed(0)} ms`,
+       `budget 1000 ms (${titleLoads} loads, navigation start to first frame)`);
+
+  const {page} = await openGame(browser, url);
+  await countCalls(page);
+  const prompt = await idle(page, idleSeconds);
+  line('idle at a prompt',
+       `${(prompt.share * 100).toFixed(2)}% of a core`,
+       `${prompt.framesPerSecond.toFixed(1)} frames/s, ${prompt.sleepsPerSecond.toFixed(1)} ` +
+           'wake-ups/s (the cursor blinks)');
+  await typeKeys(page, ['1', 'Enter', '1', 'Enter', '5', 'Enter', '3', 'Enter', '7', 'Enter']);
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const between = await idle(page, idleSeconds);
+  line('idle between games',
+       `${(between.share * 100).toFixed(2)}% of a core`,
+       `${between.framesPerSecond.toFixed(1)} frames/s, ${between.sleepsPerSecond.toFixed(1)} ` +
+           'wake-ups/s (the winning line blinks)');
+  await page.close();
+} finally {
+  await browser.close();
+  server.close();
+}
