@@ -6,14 +6,11 @@
 //
 //   noughts_reference_screen --time 12:00:00.00 --font default8x16.psf --out PREFIX KEY...
 //
-// A KEY is a keydown event's `key` value ("3", "Enter", "ArrowLeft", "Escape"), mapped to the
-// PC key as the page maps it; "Control+c" holds Ctrl with the key; "@600" makes the keys after
-// it arrive 600 ms after the ones before. Writes PREFIX.rgba (the frames, 720 x 400 RGBA each,
-// in the phases: all shown, cursor hidden, blinking cells hidden, both hidden) and
-// PREFIX.json (the border colour, the rows as text, the tones and the alerts, and how the
-// program stopped).
+// A KEY is a keydown event's `key` value ("3", "Enter", "ArrowLeft", "Escape") or "Control+c",
+// all typed at once. Writes PREFIX.rgba (the frames, 720 x 400 RGBA each, in the phases: all
+// shown, cursor hidden, blinking cells hidden, both hidden) and PREFIX.json (the border colour,
+// the rows as text, the tones and the alerts, and how the program stopped).
 
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -24,8 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/browser/canvas_pixels.hpp"
-#include "console/browser/key_event_map.hpp"
 #include "console/console.hpp"
 #include "console/headless/headless_platform.hpp"
 #include "console/textmode/cp437_unicode.hpp"
@@ -70,23 +65,40 @@ Font8x16 LoadFont(const std::string& path) {
     return std::get<Font8x16>(font);
 }
 
-// Types `argument` at `when` as the page would hand the keydown event to the console.
-void Type(HeadlessPlatform& platform, PitDuration when, std::string_view argument) {
-    unsigned modifiers = 0;
-    std::string code;
-    if (argument.starts_with("Control+")) {
-        argument.remove_prefix(8);
-        modifiers |= key_modifier::ctrl;
+// The PC key of a keydown event's `key` value, as the tests type them. The page's own mapping
+// is not used here, so that the tests check it.
+Key PcKey(std::string_view argument) {
+    struct Named {
+        std::string_view name;
+        Key key;
+    };
+    // clang-format off
+    constexpr Named named[] = {
+        {"Enter",      Key::Character(13)},
+        {"Escape",     Key::Character(27)},
+        {"Backspace",  Key::Character(8)},
+        {"Tab",        Key::Character(9)},
+        {"Control+c",  Key::Character(3)},
+        {"ArrowLeft",  Key::Extended(75)},
+        {"ArrowRight", Key::Extended(77)},
+        {"ArrowUp",    Key::Extended(72)},
+        {"ArrowDown",  Key::Extended(80)},
+        {"Home",       Key::Extended(71)},
+        {"End",        Key::Extended(79)},
+        {"Insert",     Key::Extended(82)},
+        {"Delete",     Key::Extended(83)},
+        {"F1",         Key::Extended(59)},
+    };
+    // clang-format on
+    for (const Named& n : named) {
+        if (n.name == argument) {
+            return n.key;
+        }
     }
-    if (argument.size() == 1 && std::isalpha(static_cast<unsigned char>(argument[0])) != 0) {
-        code = std::string("Key") +
-               static_cast<char>(std::toupper(static_cast<unsigned char>(argument[0])));
+    if (argument.size() == 1 && argument[0] >= ' ' && argument[0] <= '~') {
+        return Key::Character(static_cast<std::uint8_t>(argument[0]));
     }
-    const KeyEventMeaning meaning = MapKeyEvent(argument, code, modifiers);
-    if (meaning.kind != KeyEventMeaning::Kind::key) {
-        Fail("the page gives the console no key for " + std::string(argument));
-    }
-    platform.PressAt(when, meaning.key);
+    Fail("no PC key for " + std::string(argument));
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -118,13 +130,18 @@ std::string RowJson(const ScreenModel& screen, int row) {
 void WriteFrames(const ScreenModel& screen, const Font8x16& font, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     PixelFrame frame;
-    std::vector<std::uint8_t> rgba(canvasBytes);
     for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{true, false},
                                    BlinkPhase{false, true}, BlinkPhase{false, false}}) {
         RenderFrame(screen, font, phase, frame);
-        CopyToCanvasBytes(frame, 1, ScreenModel::rows, std::span<std::uint8_t, canvasBytes>{rgba});
-        out.write(reinterpret_cast<const char*>(rgba.data()),
-                  static_cast<std::streamsize>(rgba.size()));
+        // Written here rather than by the page's own conversion, so that the tests check that.
+        std::vector<char> rgba;
+        rgba.reserve(frame.pixels.size() * 4);
+        for (const std::uint32_t pixel : frame.pixels) {
+            for (const int shift : {16, 8, 0, 24}) {
+                rgba.push_back(static_cast<char>((pixel >> shift) & 0xFF));
+            }
+        }
+        out.write(rgba.data(), static_cast<std::streamsize>(rgba.size()));
     }
     if (!out) {
         Fail("cannot write " + path);
@@ -189,14 +206,8 @@ int main(int argc, char** argv) {
 
     HeadlessPlatform platform;
     platform.SetLocalTime(*time);
-    PitDuration when{0};
     for (const std::string_view key : keys) {
-        if (key.starts_with("@")) {
-            when += PitDuration{static_cast<std::int64_t>(Number(key.substr(1))) * pitFrequencyHz /
-                                1000};
-        } else {
-            Type(platform, when, key);
-        }
+        platform.Press(PcKey(key));
     }
 
     std::optional<int> exitStatus;
