@@ -125,25 +125,39 @@ var noughtsPage = (() => {
     }
   });
 
+  function fail(message) {
+    ended = true;
+    say(message);
+  }
+
+  // The font is fetched at once, alongside the module; the module starts once both are in.
+  const fontLoaded = loadFont().then(
+      (bytes) => {
+        font = bytes;
+      },
+      (error) => {
+        const hint = location.protocol === 'file:' ?
+            ' The page has to come from a web server (./play --web serves it).' :
+            '';
+        fail(`The console font default8x16.psf.gz did not load: ${error.message}.${hint}`);
+      });
   Module.preRun = [() => {
-    addRunDependency('console font');
-    loadFont().then(
-        (bytes) => {
-          font = bytes;
-          removeRunDependency('console font');
-        },
-        (error) => {
-          const hint = location.protocol === 'file:' ?
-              ' The page has to come from a web server (./play --web serves it).' :
-              '';
-          noughtsPage.fail(`The console font default8x16.psf.gz did not load: ${error.message}.${hint}`);
-        });
+    if (!font) {
+      addRunDependency('console font');
+      fontLoaded.then(() => font && removeRunDependency('console font'));
+    }
   }];
+  // The module's own script leaves a failed fetch of the module unanswered.
+  window.addEventListener('unhandledrejection', (event) => {
+    if (!running && !ended) {
+      fail(`The game did not load: ${event.reason}.`);
+    }
+  });
   Module.onRuntimeInitialized = () => {
     running = true;
     layOut();
   };
-  Module.onAbort = (what) => noughtsPage.fail(`The game stopped: ${what}`);
+  Module.onAbort = (what) => fail(`The game stopped: ${what}`);
 
   return {
     fontBytes: () => font,
@@ -198,10 +212,7 @@ var noughtsPage = (() => {
       say('The program has ended. Press a key to start it again.');
     },
 
-    fail(message) {
-      ended = true;
-      say(message);
-    },
+    fail,
 
     audioSampleRate: () => (audio ? audio.sampleRate : 0),
 
