@@ -43,11 +43,15 @@ var noughtsPage = (() => {
     }
   }
 
+  // A context that the browser will not run (or has closed) leaves the game silent, and
+  // nothing else changes: the game keeps its pace without sound.
+  function soundless() {}
+
   function restAudioWhenQuiet() {
     clearTimeout(quietTimer);
     quietTimer = setTimeout(() => {
       if (audio && playing.size === 0 && audio.state === 'running') {
-        audio.suspend();
+        audio.suspend().catch(soundless);
       }
     }, quietSpellMs);
   }
@@ -63,7 +67,7 @@ var noughtsPage = (() => {
       audio = new Context({latencyHint: 'interactive'});
     }
     if (audio.state === 'suspended') {
-      audio.resume();
+      audio.resume().catch(soundless);
     }
     if (playing.size === 0) {
       restAudioWhenQuiet();
@@ -222,7 +226,7 @@ var noughtsPage = (() => {
     // late by its waking but all in their places.
     play(samples, startFrame) {
       if (audio.state === 'suspended') {
-        audio.resume();
+        audio.resume().catch(soundless);
       }
       clearTimeout(quietTimer);
       const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);

@@ -164,13 +164,14 @@ void BrowserPlatform::Show(BlinkPhase phase) {
     if (screen_ == nullptr || !textMode_) {
         return;
     }
-    if (shownRevision_ == screen_->Revision() && shownPhase_ == phase) {
+    const std::uint32_t borderRgb = PaletteRgb(screen_->BorderColour());
+    if (shownRevision_ == screen_->Revision() && shownPhase_ == phase &&
+        borderRgb == frame_.borderRgb) {
         return;
     }
     shownRevision_ = screen_->Revision();
     shownPhase_ = phase;
     const auto rows = shownRows_.Update(*screen_, phase);
-    const std::uint32_t borderRgb = PaletteRgb(screen_->BorderColour());
     if (!rows && borderRgb == frame_.borderRgb) {
         return;
     }
