@@ -10,13 +10,13 @@ namespace noughts {
 using SquareSet = std::bitset<10>;
 
 // Where the computer's random picks come from. The choosers decide which squares qualify;
-// the draw picks one of them. The game draws from the console's generator; tests substitute
-// a draw that they control or enumerate.
-class SquareDraw {
+// the picker takes one of them. The game picks with the console's generator; tests substitute
+// a picker that they control or enumerate.
+class SquarePicker {
 public:
-    virtual ~SquareDraw() = default;
+    virtual ~SquarePicker() = default;
     // Returns one square of `allowed`, which is never empty.
-    virtual int Draw(const SquareSet& allowed) = 0;
+    virtual int Pick(const SquareSet& allowed) = 0;
 };
 
 }  // namespace noughts

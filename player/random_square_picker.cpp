@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "player/random_square_draw.hpp"
+#include "player/random_square_picker.hpp"
 
 #include <cassert>
 #include <utility>
 
 namespace noughts {
 
-RandomSquareDraw::RandomSquareDraw(std::function<float()> randomUnit)
+RandomSquarePicker::RandomSquarePicker(std::function<float()> randomUnit)
     : randomUnit_(std::move(randomUnit)) {
     assert(randomUnit_);
 }
 
-int RandomSquareDraw::Draw(const SquareSet& allowed) {
+int RandomSquarePicker::Pick(const SquareSet& allowed) {
     assert(allowed.any() && !allowed.test(0));
     for (;;) {
         // The product is taken in double, where 9 x r is exact for every float r, so no value

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 // Every game at strength 3: every move of the player against every square that the choosers
-// may pick, with the game's turn rules. A game is one distinct sequence of moves from the
-// empty board to its result; games that reach the same position by different orders, or
-// that differ only by a random pick, count separately.
+// may pick, played by the game's own rules: ComputerTurn takes the square from the chooser
+// of the strength, and RecordPlayerMark and RecordComputerMark place the marks, fix the
+// orientation and check the lines exactly as the turns do. Only the screen is left out. A
+// game is one distinct sequence of moves from the empty board to its result; games that reach
+// the same position by different orders, or that differ only by a random pick, count
+// separately.
 
 #include <bitset>
 #include <sstream>
@@ -12,34 +15,36 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console.hpp"
+#include "console/headless/headless_platform.hpp"
+#include "game/game_context.hpp"
+#include "game/stage.hpp"
+#include "game/turns.hpp"
 #include "player/position_book.hpp"
-#include "player/tests/test_support.hpp"
 #include "player/unbeatable_chooser.hpp"
+#include "tests/support/board_digits.hpp"
+#include "tests/support/scripted_picker.hpp"
 
 namespace noughts {
 namespace {
 
-using test::ChooseByLevel;
-using test::HasLine;
-using test::MakeState;
-
 // Records the set that a chooser offers and answers its lowest square.
-class ProbeDraw final : public SquareDraw {
+class ProbePicker final : public SquarePicker {
 public:
-    int Draw(const SquareSet& allowed) override {
+    int Pick(const SquareSet& allowed) override {
         ++calls;
         offered = allowed;
-        return test::ScriptedDraw::LowestSquare(allowed);
+        return test::LowestSquare(allowed);
     }
     int calls = 0;
     SquareSet offered{};
 };
 
 // Answers one chosen square of the set that the probe saw.
-class FixedDraw final : public SquareDraw {
+class FixedPicker final : public SquarePicker {
 public:
-    FixedDraw(int square, SquareSet expected) : square_(square), expected_(expected) {}
-    int Draw(const SquareSet& allowed) override {
+    FixedPicker(int square, SquareSet expected) : square_(square), expected_(expected) {}
+    int Pick(const SquareSet& allowed) override {
         EXPECT_EQ(allowed, expected_);
         return square_;
     }
@@ -61,35 +66,47 @@ class ExhaustivePlay : public ::testing::Test {
 protected:
     void PlayAll(int starter) {
         starter_ = starter;
-        GameState state = MakeState("000000000", 3);
-        if (starter == 1) {
-            PlayerTurn(state);
-        } else {
-            ComputerTurn(state);
+        const GameState state = test::MakeState("000000000", Strength::Unbeatable);
+        GoOn(state, starter == 1 ? Stage::PlayerTurn : Stage::ComputerTurn);
+    }
+
+    // Goes on as the game does with the stage that followed a mark.
+    void GoOn(const GameState& state, Stage next) {
+        switch (next) {
+            case Stage::PlayerTurn:
+                PlayerMoves(state);
+                return;
+            case Stage::ComputerTurn:
+                ComputerMoves(state);
+                return;
+            case Stage::ShowPlayerWin:
+                EndGame(state, PlayerMark);
+                return;
+            case Stage::ShowComputerWin:
+                EndGame(state, ComputerMark);
+                return;
+            case Stage::ShowDraw:
+                EndGame(state, Empty);
+                return;
+            default:
+                ADD_FAILURE() << "a mark led to stage " << static_cast<int>(next);
         }
     }
 
-    void PlayerTurn(const GameState& state) {
+    void PlayerMoves(const GameState& state) {
         for (int square = 1; square <= 9; ++square) {
             if (state.board[square] != Empty) {
                 continue;
             }
             GameState next = state;
-            test::PlacePlayerMark(next, square);
             moves_.push_back(square);
-            if (HasLine(next, PlayerMark)) {
-                EndGame(next, PlayerMark);
-            } else if (next.moveCount == 9) {
-                EndGame(next, Empty);
-            } else {
-                ComputerTurn(next);
-            }
+            GoOn(next, RecordPlayerMark(next, square));
             moves_.pop_back();
         }
     }
 
-    void ComputerTurn(const GameState& state) {
-        if (state.level == 3) {
+    void ComputerMoves(const GameState& state) {
+        if (state.level == Strength::Unbeatable) {
             std::string key = BoardKey(state);
             if (state.firstOffCentre != 0) {
                 key = Canonicalise(state, key);
@@ -99,11 +116,11 @@ protected:
             }
         }
         GameState probed = state;
-        ProbeDraw probe;
-        const int deterministic = ChooseByLevel(probed, probe);
+        ProbePicker probe;
+        Choose(probed, probe);
         ASSERT_LE(probe.calls, 1);
         if (probe.calls == 0) {
-            ComputerPlays(state, probed, deterministic);
+            ComputerPlays(state, probed);
             return;
         }
         for (int square = 1; square <= 9; ++square) {
@@ -111,34 +128,39 @@ protected:
                 continue;
             }
             GameState chosen = state;
-            FixedDraw draw(square, probe.offered);
-            ASSERT_EQ(ChooseByLevel(chosen, draw), square);
-            ComputerPlays(state, chosen, square);
+            FixedPicker picker(square, probe.offered);
+            Choose(chosen, picker);
+            ASSERT_EQ(chosen.computerSquare, square);
+            ComputerPlays(state, chosen);
         }
     }
 
-    // `after` is the state once the chooser has run on `before` and picked `square`.
-    void ComputerPlays(const GameState& before, GameState after, int square) {
+    // The game's computer turn, which needs nothing of the console.
+    void Choose(GameState& state, SquarePicker& picker) {
+        GameContext context{console_, state, picker};
+        ASSERT_EQ(ComputerTurn(context), Stage::PlaceComputerMark);
+    }
+
+    // `after` is the state once the computer's turn has run on `before`.
+    void ComputerPlays(const GameState& before, GameState after) {
+        const int square = after.computerSquare;
         if (after.board[square] != Empty) {
             ++occupiedPicks_;
             return;
         }
-        const bool fromBook = before.level == 3 && after.level == 3;
-        test::PlaceComputerMark(after, square);
+        const bool fromBook =
+            before.level == Strength::Unbeatable && after.level == Strength::Unbeatable;
         moves_.push_back(square);
-        if (HasLine(after, ComputerMark)) {
+        const Stage next = RecordComputerMark(after);
+        if (next == Stage::ShowComputerWin) {
             if (fromBook) {
                 ++bookCompletedLines_;
             }
             if (after.levelRestorePending != 1) {
                 ++computerWinsWithoutFallBack_;
             }
-            EndGame(after, ComputerMark);
-        } else if (after.moveCount == 9) {
-            EndGame(after, Empty);
-        } else {
-            PlayerTurn(after);
         }
+        GoOn(after, next);
         moves_.pop_back();
     }
 
@@ -166,6 +188,8 @@ protected:
         }
     }
 
+    HeadlessPlatform platform_;
+    Console console_{platform_};
     int starter_ = 0;
     std::vector<int> moves_{};
     Tally playerStarts_{};

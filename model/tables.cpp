@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "game/tables.hpp"
+#include "model/tables.hpp"
 
-#include "game/game_state.hpp"
+#include "model/game_state.hpp"
 
 namespace noughts {
 

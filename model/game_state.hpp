@@ -4,19 +4,19 @@
 
 #include <array>
 
-namespace noughts {
+#include "model/cell_value.hpp"
+#include "model/strength.hpp"
 
-// Cell values of `board`.
-enum CellValue : int { Empty = 0, PlayerMark = 1, ComputerMark = 2 };
+namespace noughts {
 
 // The one record that the whole run shares. Every table and array is indexed from 1, as
 // the game's squares, lines and grid rows are numbered; element 0 is unused.
 struct GameState {
     // --- The game in progress
-    std::array<int, 10> board{};  // CellValue of squares 1..9
-    int moveCount = 0;            // marks on the board, 0..9
-    int level = 0;                // 1 Weak, 2 Medium, 3 Unbeatable
-    float playerPoints = 0.0f;    // moves in steps of one half
+    std::array<int, 10> board{};      // CellValue of squares 1..9
+    int moveCount = 0;                // marks on the board, 0..9
+    Strength level = Strength::Weak;  // until the strength prompt sets it
+    float playerPoints = 0.0f;        // moves in steps of one half
     float computerPoints = 0.0f;
     int firstOffCentre = 0;         // first square other than 5 marked at strength 3, or 0
     int levelRestorePending = 0;    // 1 while strength 3 has fallen back to Medium play

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "player/random_square_draw.hpp"
-#include "player/tests/test_support.hpp"
+#include "player/random_square_picker.hpp"
+#include "tests/support/scripted_picker.hpp"
 
 namespace noughts {
 namespace {
@@ -15,7 +15,7 @@ SquareSet AllSquares() {
     return test::Squares({1, 2, 3, 4, 5, 6, 7, 8, 9});
 }
 
-TEST(RandomSquareDraw, MapsTheUnitIntervalOntoNineEqualParts) {
+TEST(RandomSquarePicker, MapsTheUnitIntervalOntoNineEqualParts) {
     struct Case {
         float r;
         int square;
@@ -25,16 +25,16 @@ TEST(RandomSquareDraw, MapsTheUnitIntervalOntoNineEqualParts) {
         {0.0f, 1}, {0.11f, 1}, {0.12f, 2}, {0.5f, 5}, {0.88f, 8}, {0.89f, 9}, {belowOne, 9},
     };
     for (const Case& c : cases) {
-        RandomSquareDraw draw([&] { return c.r; });
-        EXPECT_EQ(draw.Draw(AllSquares()), c.square) << "r = " << c.r;
+        RandomSquarePicker picker([&] { return c.r; });
+        EXPECT_EQ(picker.Pick(AllSquares()), c.square) << "r = " << c.r;
     }
 }
 
-TEST(RandomSquareDraw, TakesOneValuePerDrawUntilTheSquareQualifies) {
+TEST(RandomSquarePicker, TakesOneValuePerTryUntilTheSquareQualifies) {
     const std::vector<float> values{0.05f, 0.95f, 0.3f, 0.7f};  // squares 1, 9, 3, 7
     std::size_t calls = 0;
-    RandomSquareDraw draw([&] { return values.at(calls++); });
-    EXPECT_EQ(draw.Draw(test::Squares({4, 7})), 7);
+    RandomSquarePicker picker([&] { return values.at(calls++); });
+    EXPECT_EQ(picker.Pick(test::Squares({4, 7})), 7);
     EXPECT_EQ(calls, 4u);
 }
 
