@@ -14,7 +14,6 @@
 #include <string>
 
 #include "console/key_queue.hpp"
-#include "console/textmode/pixel_renderer.hpp"
 #include "console/textmode/typed_text.hpp"
 #include "console/window/key_map.hpp"
 
@@ -114,9 +113,10 @@ void WindowPlatform::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 Exit(0);
             }
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                window_->Redraw();
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                window_->Resized();
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                window_->Exposed();
             }
             return;
         case SDL_KEYDOWN: {
@@ -241,8 +241,8 @@ BlinkPhase WindowPlatform::ShownPhase(BlinkPhase phase) const {
 
 void WindowPlatform::Draw() {
     const BlinkPhase phase = blink_clock::PhaseAt(std::chrono::steady_clock::now() - epoch_);
-    RenderFrame(*lastScreen_, font_, phase, frame_);
-    window_->Draw(frame_);
+    const std::optional<PixelRect> changed = painter_.Paint(*lastScreen_, font_, phase);
+    window_->Draw(painter_.Frame(), changed);
     drawnPhase_ = ShownPhase(phase);
 }
 

@@ -11,7 +11,7 @@
 #include "console/platform.hpp"
 #include "console/sdl/sdl_subsystem.hpp"
 #include "console/textmode/blink_clock.hpp"
-#include "console/textmode/pixel_frame.hpp"
+#include "console/textmode/frame_painter.hpp"
 #include "console/textmode/psf_font.hpp"
 #include "console/window/console_font.hpp"
 #include "console/window/termination_signals.hpp"
@@ -82,7 +82,7 @@ private:
     std::optional<TextModeWindow> window_{};
     std::unique_ptr<Speaker> speaker_{};
     std::uint32_t signalEvent_ = 0;  // the SDL event type that carries a termination signal
-    PixelFrame frame_{};
+    FramePainter painter_{};
     const ScreenModel* lastScreen_ = nullptr;
     BlinkPhase drawnPhase_{};
     bool textMode_ = false;
