@@ -30,16 +30,6 @@ std::vector<std::string> GameArguments(const std::vector<std::string>& arguments
     return argv;
 }
 
-std::vector<std::string> GameEnvironment(const std::string& display) {
-    return {"DISPLAY=" + display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11",
-            "SDL_AUDIODRIVER=dummy",
-            // SDL opens libX11 and its extensions with dlopen and closes them at SDL_Quit, so
-            // what they keep until the end shows as leaks of an unknown module, which no
-            // suppression can name. The window's own code is checked for leaks by its unit
-            // tests.
-            "ASAN_OPTIONS=detect_leaks=0"};
-}
-
 bool SameScreen(const ScreenModel& a, const ScreenModel& b) {
     for (int row = 1; row <= ScreenModel::rows; ++row) {
         for (int column = 1; column <= ScreenModel::columns; ++column) {
@@ -54,6 +44,16 @@ bool SameScreen(const ScreenModel& a, const ScreenModel& b) {
 }
 
 }  // namespace
+
+std::vector<std::string> GameEnvironment(const std::string& display) {
+    return {"DISPLAY=" + display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11",
+            "SDL_AUDIODRIVER=dummy",
+            // SDL opens libX11 and its extensions with dlopen and closes them at SDL_Quit, so
+            // what they keep until the end shows as leaks of an unknown module, which no
+            // suppression can name. The window's own code is checked for leaks by its unit
+            // tests.
+            "ASAN_OPTIONS=detect_leaks=0"};
+}
 
 std::vector<TypedKey> Characters(std::string_view text) {
     std::vector<TypedKey> keys;
@@ -108,38 +108,82 @@ void WindowSession::Type(const std::vector<TypedKey>& keys) {
 }
 
 std::optional<ScreenModel> WindowSession::ExpectShown(std::chrono::milliseconds limit) {
-    const std::vector<GameReplica::Outcome> outcomes = replica_->Replay();
-    // Candidates that show the same screen share its frames.
-    std::vector<std::size_t> screenOf(outcomes.size());
-    std::vector<std::vector<PixelFrame>> frames;
-    std::vector<std::size_t> firstWith;
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        std::size_t s = 0;
-        while (s < firstWith.size() &&
-               !SameScreen(outcomes[firstWith[s]].screen, outcomes[i].screen)) {
-            ++s;
+    const auto shown = ExpectShownOneOf({*replica_}, limit);
+    if (!shown) {
+        return std::nullopt;
+    }
+    replica_->Keep(shown->keep);
+    return shown->screen;
+}
+
+std::optional<int> WindowSession::HoldAndExpect(const TypedKey& key,
+                                                std::chrono::milliseconds duration) {
+    const auto pressed = std::chrono::steady_clock::now() - steadyStart_;
+    const std::string display = "DISPLAY=" + xvfb_.Display();
+    RunToEnd({NOUGHTS_XDOTOOL, "keydown", key.keysym}, {display});
+    std::this_thread::sleep_for(duration);
+    RunToEnd({NOUGHTS_XDOTOOL, "keyup", key.keysym}, {display});
+    // The X server repeats a held key at most 50 times a second.
+    const int most = static_cast<int>(duration / 20ms) + 2;
+    std::vector<GameReplica> alternatives;
+    for (int count = 1; count <= most; ++count) {
+        GameReplica alternative = *replica_;
+        for (int i = 0; i < count; ++i) {
+            alternative.Press(*key.key, FromNanoseconds(pressed));
         }
-        if (s == firstWith.size()) {
-            firstWith.push_back(i);
-            frames.push_back(FramesOf(outcomes[i].screen, font_));
+        alternatives.push_back(std::move(alternative));
+    }
+    const auto shown = ExpectShownOneOf(alternatives, 20s);
+    if (!shown) {
+        return std::nullopt;
+    }
+    replica_ = alternatives[shown->alternative];
+    replica_->Keep(shown->keep);
+    return static_cast<int>(shown->alternative) + 1;
+}
+
+std::optional<WindowSession::Shown> WindowSession::ExpectShownOneOf(
+    const std::vector<GameReplica>& alternatives, std::chrono::milliseconds limit) {
+    // Every screen that some alternative's candidate shows, once, with its frames.
+    struct Expected {
+        ScreenModel screen;
+        std::vector<PixelFrame> frames;
+    };
+    std::vector<Expected> expected;
+    // For each alternative, which expected screen each of its candidates shows.
+    std::vector<std::vector<std::size_t>> screenOf;
+    for (const GameReplica& alternative : alternatives) {
+        std::vector<std::size_t>& of = screenOf.emplace_back();
+        for (const GameReplica::Outcome& outcome : alternative.Replay()) {
+            std::size_t s = 0;
+            while (s < expected.size() && !SameScreen(expected[s].screen, outcome.screen)) {
+                ++s;
+            }
+            if (s == expected.size()) {
+                expected.push_back(Expected{outcome.screen, FramesOf(outcome.screen, font_)});
+            }
+            of.push_back(s);
         }
-        screenOf[i] = s;
     }
 
     const auto end = std::chrono::steady_clock::now() + limit;
     std::optional<Capture> last;
     for (;;) {
         last = x_.Grab(window_);
-        if (last) {
-            for (std::size_t s = 0; s < frames.size(); ++s) {
-                for (const PixelFrame& frame : frames[s]) {
-                    if (Difference(*last, frame).empty()) {
-                        std::vector<bool> keep(outcomes.size());
-                        for (std::size_t i = 0; i < outcomes.size(); ++i) {
-                            keep[i] = screenOf[i] == s;
-                        }
-                        replica_->Keep(keep);
-                        return outcomes[firstWith[s]].screen;
+        for (std::size_t s = 0; last && s < expected.size(); ++s) {
+            for (const PixelFrame& frame : expected[s].frames) {
+                if (!Difference(*last, frame).empty()) {
+                    continue;
+                }
+                for (std::size_t a = 0; a < alternatives.size(); ++a) {
+                    std::vector<bool> keep(screenOf[a].size());
+                    bool any = false;
+                    for (std::size_t i = 0; i < keep.size(); ++i) {
+                        keep[i] = screenOf[a][i] == s;
+                        any = any || keep[i];
+                    }
+                    if (any) {
+                        return Shown{expected[s].screen, a, keep};
                     }
                 }
             }
@@ -152,14 +196,16 @@ std::optional<ScreenModel> WindowSession::ExpectShown(std::chrono::milliseconds 
     std::string report = "the window never showed the replica's screen";
     if (!last) {
         report += "; it could not be read";
-    } else if (!frames.empty()) {
+    } else if (!expected.empty()) {
         const std::string path =
             testing::TempDir() + "noughts-window-" + std::to_string(getpid()) + ".ppm";
         WritePpm(*last, path);
-        report += "; the last capture (" + path + ") differs at " + Difference(*last, frames[0][0]);
+        report += "; the last capture (" + path + ") differs at " +
+                  Difference(*last, expected[0].frames[0]);
     }
-    ADD_FAILURE() << report << "\nthe replica's screen (" << outcomes.size() << " candidates):\n"
-                  << (outcomes.empty() ? "" : ScreenText(outcomes[0].screen))
+    ADD_FAILURE() << report << "\nthe replica's screen (" << expected.size()
+                  << " different screens):\n"
+                  << (expected.empty() ? "" : ScreenText(expected[0].screen))
                   << "the program wrote: " << game_.Output();
     return std::nullopt;
 }

@@ -26,6 +26,10 @@ struct TypedKey {
     std::optional<Key> key;
 };
 
+// The environment in which the tests run the program on `display`: SDL's X11 video and its
+// dummy audio driver.
+std::vector<std::string> GameEnvironment(const std::string& display);
+
 // Digits, letters and blanks, one key each.
 std::vector<TypedKey> Characters(std::string_view text);
 TypedKey Enter();
@@ -54,6 +58,10 @@ public:
     // it with the difference seen last and returns nullopt.
     std::optional<ScreenModel> ExpectShown(std::chrono::milliseconds limit = std::chrono::seconds{
                                                20});
+    // Holds `key` down for `duration`, so that the X server repeats it, and waits until the
+    // window shows what the console shows for the key typed some number of times. Returns
+    // that number, or records the failure and returns nullopt.
+    std::optional<int> HoldAndExpect(const TypedKey& key, std::chrono::milliseconds duration);
     // Waits for the program's end; returns its wait status, or nullopt when it still runs.
     std::optional<int> WaitExit(std::chrono::milliseconds limit = std::chrono::seconds{10});
     // The exit status that the replica's program ended with, when it has ended.
@@ -65,6 +73,16 @@ public:
     const std::string& Display() const { return xvfb_.Display(); }
 
 private:
+    struct Shown {
+        ScreenModel screen;
+        std::size_t alternative = 0;
+        std::vector<bool> keep;  // the alternative's candidates that show the screen
+    };
+    // Waits until a capture shows the screen of some candidate of one of `alternatives`;
+    // gives the first such alternative and which of its candidates show that screen.
+    std::optional<Shown> ExpectShownOneOf(const std::vector<GameReplica>& alternatives,
+                                          std::chrono::milliseconds limit);
+
     XvfbServer xvfb_;
     XClient x_;
     std::optional<StandInWindowManager> windowManager_;
