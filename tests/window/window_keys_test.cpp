@@ -30,12 +30,12 @@ TEST(WindowKeys, EditingKeysCharactersOfCodePage437AndRefusedKeysAtTheStrengthPr
     };
     const Step steps[] = {
         {"characters, one of them outside ASCII",
-         {Character("7", '7'), Character("2", '2'), Character("eacute", 0x82),
-          Character("9", '9'), Character("space", ' ')}},
+         {Character("7", '7'), Character("2", '2'), Character("eacute", 0x82), Character("9", '9'),
+          Character("space", ' ')}},
         {"moving within the entry and deleting",
-         {Extended("Left", 75), Extended("Left", 75), Extended("Delete", 83),
-          Extended("Home", 71), Extended("Right", 77), Character("BackSpace", 8),
-          Extended("End", 79), Character("BackSpace", 8)}},
+         {Extended("Left", 75), Extended("Left", 75), Extended("Delete", 83), Extended("Home", 71),
+          Extended("Right", 77), Character("BackSpace", 8), Extended("End", 79),
+          Character("BackSpace", 8)}},
         {"the keypad without NumLock is the cursor block",
          {Extended("KP_Home", 71), Character("4", '4'), Extended("KP_End", 79)}},
         {"keys without a function in the entry, and a character without a code",

@@ -11,11 +11,11 @@
 #include "console/key.hpp"
 #include "console/screen_model.hpp"
 #include "console/textmode/psf_font.hpp"
+#include "tests/support/xvfb_server.hpp"
 #include "tests/window/child_process.hpp"
 #include "tests/window/game_replica.hpp"
 #include "tests/window/stand_in_window_manager.hpp"
 #include "tests/window/x_client.hpp"
-#include "tests/window/xvfb_server.hpp"
 
 namespace noughts::window_test {
 
@@ -83,7 +83,7 @@ private:
     std::optional<Shown> ExpectShownOneOf(const std::vector<GameReplica>& alternatives,
                                           std::chrono::milliseconds limit);
 
-    XvfbServer xvfb_;
+    test::XvfbServer xvfb_;
     XClient x_;
     std::optional<StandInWindowManager> windowManager_;
     timespec started_{};

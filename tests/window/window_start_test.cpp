@@ -41,7 +41,7 @@ void ExpectOneLineFailure(const std::vector<std::string>& arguments, const std::
 }
 
 TEST(WindowStart, TerminalInsistsOnTheTerminalAndWindowOnTheWindow) {
-    const XvfbServer xvfb{1600, 1000};
+    const test::XvfbServer xvfb{1600, 1000};
     // With a display there, but no terminal: the terminal's own one-line reason.
     ExpectOneLineFailure({"--terminal"}, xvfb.Display(), "noughts: ");
     // A display that is not there.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "tests/window/xvfb_server.hpp"
+#include "tests/support/xvfb_server.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace noughts::window_test {
+namespace noughts::test {
 
 namespace {
 
@@ -74,4 +74,4 @@ XvfbServer::~XvfbServer() {
     waitpid(pid_, &status, 0);
 }
 
-}  // namespace noughts::window_test
+}  // namespace noughts::test

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace noughts::window_test {
+namespace noughts::test {
 
 // An X server of the test's own: Xvfb on a display number that no other server uses (Xvfb
 // picks it and says which through -displayfd), with one screen of the given size at 24 bits
@@ -22,10 +22,11 @@ public:
 
     // ":N", for DISPLAY.
     const std::string& Display() const { return display_; }
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
     std::string display_;
 };
 
-}  // namespace noughts::window_test
+}  // namespace noughts::test
