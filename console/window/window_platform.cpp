@@ -23,9 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// SDL's timed wait counts whole milliseconds. The last stretch of a wait is slept to the
-// nanosecond instead, without looking at events, so that the waits for the tones, which pace
-// the result animations, end on time.
+// SDL's timed wait counts whole milliseconds. The last stretch of a wait for a deadline is
+// slept to the nanosecond instead, without looking at events, so that the waits for the
+// tones, which pace the result animations, end on time.
 constexpr std::chrono::milliseconds sdlWaitMargin{1};
 
 // Hints are read when the video subsystem starts.
@@ -163,7 +163,7 @@ void WindowPlatform::CollectKeys(KeyQueue& keys) {
     RefreshBlink();
 }
 
-void WindowPlatform::SleepUntil(std::optional<SteadyTime> wake, KeyQueue& keys) {
+void WindowPlatform::SleepUntil(std::optional<SteadyTime> wake, bool onTime, KeyQueue& keys) {
     SDL_Event event;
     if (!wake) {
         if (SDL_WaitEvent(&event) != 0) {
@@ -172,9 +172,12 @@ void WindowPlatform::SleepUntil(std::optional<SteadyTime> wake, KeyQueue& keys) 
         return;
     }
     const auto left = *wake - std::chrono::steady_clock::now();
-    if (left > 2 * sdlWaitMargin) {
+    if (!onTime || left > 2 * sdlWaitMargin) {
+        // A blink may come a fraction of a millisecond late; rounded up, SDL's wait does not
+        // wake before it.
         const auto timeout =
-            std::chrono::duration_cast<std::chrono::milliseconds>(left - sdlWaitMargin);
+            onTime ? std::chrono::duration_cast<std::chrono::milliseconds>(left - sdlWaitMargin)
+                   : std::chrono::ceil<std::chrono::milliseconds>(left);
         if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout.count())) != 0) {
             HandleEvent(event, keys);
         }
@@ -202,11 +205,15 @@ void WindowPlatform::Wait(KeyQueue& keys, std::optional<PitDuration> deadline, b
         if (end && now >= *end) {
             return;
         }
-        std::optional<SteadyTime> wake = end;
-        if (const auto blink = NextBlinkChange(now)) {
-            wake = wake ? std::min(*wake, *blink) : *blink;
+        // A blink's wait, rounded up to SDL's milliseconds, must not run past the deadline;
+        // a blink due so close before it is drawn after it instead.
+        const std::optional<SteadyTime> blink = NextBlinkChange(now);
+        if (blink &&
+            (!end || now + std::chrono::ceil<std::chrono::milliseconds>(*blink - now) < *end)) {
+            SleepUntil(blink, false, keys);
+        } else {
+            SleepUntil(end, true, keys);
         }
-        SleepUntil(wake, keys);
     }
 }
 

@@ -62,7 +62,8 @@ private:
     void HandleEvent(const SDL_Event& event, KeyQueue& keys);
     void Deliver(KeyQueue& keys, Key key);
     // Sleeps in the kernel until an event comes or `wake` has passed, and handles that event.
-    void SleepUntil(std::optional<SteadyTime> wake, KeyQueue& keys);
+    // `onTime`: the wait ends at `wake` to the nanosecond, not to the millisecond.
+    void SleepUntil(std::optional<SteadyTime> wake, bool onTime, KeyQueue& keys);
     // The next moment at which the picture changes by itself: a blink of the cells while any
     // cell blinks, of the cursor while it shows.
     std::optional<SteadyTime> NextBlinkChange(SteadyTime now) const;
