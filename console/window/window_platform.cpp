@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/audio/silent_speaker.hpp"
 #include "console/key_queue.hpp"
 #include "console/textmode/typed_text.hpp"
 #include "console/window/key_map.hpp"
@@ -40,7 +41,8 @@ void SetVideoHints() {
 
 }  // namespace
 
-WindowPlatform::WindowPlatform(const char* fontPath) : font_(LoadConsoleFont(fontPath)) {
+WindowPlatform::WindowPlatform(Sound sound, const char* fontPath)
+    : font_(LoadConsoleFont(fontPath)) {
 #ifdef PR_SET_TIMERSLACK
     // The waits for the tones pace the result animations; the kernel's default slack of
     // 50 us would add itself to every one of them.
@@ -60,7 +62,7 @@ WindowPlatform::WindowPlatform(const char* fontPath) : font_(LoadConsoleFont(fon
         SDL_PushEvent(&event);
     });
     SDL_StartTextInput();
-    speaker_ = OpenSpeaker(epoch_);
+    speaker_ = sound == Sound::muted ? std::make_unique<SilentSpeaker>() : OpenSpeaker(epoch_);
 }
 
 WindowPlatform::~WindowPlatform() {
@@ -96,12 +98,8 @@ void WindowPlatform::EndBySignal(int signalNumber) {
 }
 
 void WindowPlatform::Deliver(KeyQueue& keys, Key key) {
-    if (keys.Push(key)) {
-        typed_ = true;
-    } else {
-        // The PC's keyboard buffer beeped at a key it had no room for.
-        Alert();
-    }
+    TypeKey(keys, key, *this);
+    typed_ = true;
 }
 
 void WindowPlatform::HandleEvent(const SDL_Event& event, KeyQueue& keys) {

@@ -29,9 +29,12 @@ namespace noughts {
 // something that blinks.
 class WindowPlatform final : public Platform {
 public:
+    // Whether the speaker sounds, or stays silent and closed (muted), with the same timing.
+    enum class Sound { on, muted };
+
     // Reads the console font and opens the window, still hidden. Throws std::runtime_error
     // with a one-line reason when either fails.
-    explicit WindowPlatform(const char* fontPath = consoleFontPath);
+    explicit WindowPlatform(Sound sound = Sound::on, const char* fontPath = consoleFontPath);
     ~WindowPlatform() override;
     WindowPlatform(const WindowPlatform&) = delete;
     WindowPlatform& operator=(const WindowPlatform&) = delete;
@@ -89,7 +92,7 @@ private:
     bool textMode_ = false;
     // The text event that follows a key press whose key it already gave.
     bool swallowText_ = false;
-    bool typed_ = false;  // a key was delivered since the speaker was last told
+    bool typed_ = false;  // a key was typed since the speaker was last told
 };
 
 }  // namespace noughts

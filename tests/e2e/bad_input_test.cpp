@@ -70,10 +70,10 @@ protected:
     // and the entry's limit, then sends Enter.
     void PasteJunkAt(int row, int column) {
         pane_.Tmux().Paste(Junk());
-        // What is left: the OSC's text (its Esc and "]" make an Alt key without a code, its
-        // BEL is refused, and the DEL that follows deletes the "e"), the two "(" that cut
-        // short invalid UTF-8 sequences, then the é and the letters up to the limit.
-        const std::string expected = "0;titl((" + Utf8(0xE9) + std::string(246, 'a');
+        // What is left: the two "(" that cut short invalid UTF-8 sequences, then the é and
+        // the letters up to the limit. The window title string goes whole, and the DEL after
+        // it finds nothing to delete.
+        const std::string expected = "((" + Utf8(0xE9) + std::string(252, 'a');
         const auto shown = pane_.WaitFor(
             [&](const GameScreen& s) { return EntryText(s, row, column, 256) == expected + " "; },
             "the pasted entry, cut at 255 characters");

@@ -15,7 +15,7 @@ namespace {
 
 std::string StartError(const char* fontPath) {
     try {
-        WindowPlatform platform{fontPath};
+        WindowPlatform platform{WindowPlatform::Sound::on, fontPath};
     } catch (const std::runtime_error& error) {
         return error.what();
     }
