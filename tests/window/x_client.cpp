@@ -54,6 +54,9 @@ int Shift(unsigned long mask) {
 }  // namespace
 
 XClient::XClient(const std::string& display) {
+    // The stand-in window manager talks to the server from a thread of its own; Xlib wants to
+    // know before its first call.
+    XInitThreads();
     XSetErrorHandler(IgnoreError);
     display_ = XOpenDisplay(display.c_str());
     if (display_ == nullptr) {
