@@ -22,8 +22,6 @@ namespace noughts {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // SDL's timed wait counts whole milliseconds. The last stretch of a wait for a deadline is
 // slept to the nanosecond instead, without looking at events, so that the waits for the
 // tones, which pace the result animations, end on time.
@@ -70,13 +68,15 @@ WindowPlatform::~WindowPlatform() {
 }
 
 void WindowPlatform::Release() {
+    // The watch ends first, so that no signal is handed to SDL while it goes; one that comes
+    // now stays pending, and the process ends anyway.
+    signals_.Stop();
     if (speaker_) {
         speaker_->Stop();
         speaker_.reset();
     }
     window_.reset();
     video_.reset();
-    signals_.Stop();
 }
 
 PitDuration WindowPlatform::Now() {
