@@ -1,17 +1,41 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/front_end.hpp"
 #include "app/help_text.hpp"
 #include "app/standard_output.hpp"
 #include "console/console.hpp"
 #include "console/terminal/terminal_platform.hpp"
+#include "console/window/window_platform.hpp"
 #include "game/start_program.hpp"
+
+namespace {
+
+std::unique_ptr<noughts::Platform> OpenPlatform(const noughts::CommandLine& options) {
+    const noughts::FrontEnd frontEnd = noughts::ChooseFrontEnd(
+        options.frontEnd, isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1,
+        noughts::DisplayThere(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")));
+    if (frontEnd == noughts::FrontEnd::window) {
+        return std::make_unique<noughts::WindowPlatform>(options.mute
+                                                             ? noughts::WindowPlatform::Sound::muted
+                                                             : noughts::WindowPlatform::Sound::on);
+    }
+    return std::make_unique<noughts::TerminalPlatform>(options.mute
+                                                           ? noughts::TerminalPlatform::Sound::muted
+                                                           : noughts::TerminalPlatform::Sound::on);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // A program may be started with no arguments at all, not even its name.
@@ -33,9 +57,8 @@ int main(int argc, char** argv) {
     }
 
     try {
-        noughts::TerminalPlatform platform{options.mute ? noughts::TerminalPlatform::Sound::muted
-                                                        : noughts::TerminalPlatform::Sound::on};
-        noughts::Console console{platform};
+        const std::unique_ptr<noughts::Platform> platform = OpenPlatform(options);
+        noughts::Console console{*platform};
         noughts::StartProgram(console);
     } catch (const std::exception& error) {
         // The platform's destructor has given the terminal back by now, standard error

@@ -12,6 +12,10 @@ namespace noughts {
 namespace {
 
 constexpr CommandLineOption programOptions[] = {
+    {"window", 'w', "", "play in a window of its own, drawn pixel for pixel",
+     [](CommandLine& options, std::string_view) { options.frontEnd = FrontEndRequest::window; }},
+    {"terminal", 't', "", "play in the terminal",
+     [](CommandLine& options, std::string_view) { options.frontEnd = FrontEndRequest::terminal; }},
     {"mute", 'm', "", "play without any sound: no tones and no beeps",
      [](CommandLine& options, std::string_view) { options.mute = true; }},
     {"help", 'h', "", "show this help and exit",

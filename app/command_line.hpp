@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/front_end.hpp"
+
 namespace noughts {
 
 // What the command line asks for.
@@ -16,6 +18,8 @@ struct CommandLine {
     Action action = Action::play;
     // No tones and no beeps; the game keeps the timing that the tones give it.
     bool mute = false;
+    // --window or --terminal, the last one given; neither lets the start decide.
+    FrontEndRequest frontEnd = FrontEndRequest::either;
 };
 
 // One option of the program: one row of the table that the parser, the help text and the

@@ -22,8 +22,9 @@ std::string Synopsis(const CommandLineOption& option) {
 std::string HelpText(std::span<const CommandLineOption> options) {
     std::string text =
         "Usage: noughts [OPTION]...\n"
-        "Noughts and crosses against the computer at three strengths, drawn in the\n"
-        "terminal like a PC colour text-mode program, with blinking marks and tones.\n"
+        "Noughts and crosses against the computer at three strengths, drawn like a PC\n"
+        "colour text-mode program, with blinking marks and tones, in the terminal or in\n"
+        "a window of its own.\n"
         "\n";
     std::size_t width = 0;
     for (const CommandLineOption& option : options) {
@@ -35,6 +36,10 @@ std::string HelpText(std::span<const CommandLineOption> options) {
                 std::string(option.help) + "\n";
     }
     text +=
+        "\n"
+        "Without --window or --terminal: the terminal when started in one, else the\n"
+        "window when there is a display (WAYLAND_DISPLAY or DISPLAY). In the window,\n"
+        "F11 or Alt+Enter switches to full screen and back.\n"
         "\n"
         "The rules and the keys are in the manual page: man 6 noughts\n";
     return text;

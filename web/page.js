@@ -176,11 +176,11 @@ var noughtsPage = (() => {
           Math.floor(now.getMilliseconds() / 10);
     },
 
-    showFrame(bytes, top, height, borderRgb) {
-      if (height > 0) {
+    showFrame(bytes, x, y, width, height, borderRgb) {
+      if (width > 0 && height > 0) {
         const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
         const frame = new ImageData(pixels, canvas.width, canvas.height);
-        screen2d.putImageData(frame, 0, 0, 0, top, canvas.width, height);
+        screen2d.putImageData(frame, 0, 0, x, y, width, height);
       }
       document.body.style.backgroundColor = '#' + borderRgb.toString(16).padStart(6, '0');
       if (!frameShown) {

@@ -21,6 +21,7 @@ struct ParseCase {
     bool mute = false;
     // ...or the refusal.
     const char* error = nullptr;
+    FrontEndRequest frontEnd = FrontEndRequest::either;
 };
 
 void PrintTo(const ParseCase& c, std::ostream* out) {
@@ -33,6 +34,24 @@ const ParseCase programCases[] = {
     {"MuteShort", {"-m"}, Action::play, true},
     {"MuteShortened", {"--mu"}, Action::play, true},
     {"MuteTwice", {"--mute", "-m"}, Action::play, true},
+    {"Window", {"--window"}, Action::play, false, nullptr, FrontEndRequest::window},
+    {"WindowShort", {"-w"}, Action::play, false, nullptr, FrontEndRequest::window},
+    {"WindowShortened", {"--win"}, Action::play, false, nullptr, FrontEndRequest::window},
+    {"Terminal", {"--terminal"}, Action::play, false, nullptr, FrontEndRequest::terminal},
+    {"TerminalShort", {"-t"}, Action::play, false, nullptr, FrontEndRequest::terminal},
+    {"TheLastOfWindowAndTerminalCounts",
+     {"--window", "--terminal"},
+     Action::play,
+     false,
+     nullptr,
+     FrontEndRequest::terminal},
+    {"TheLastOfTerminalAndWindowCounts",
+     {"-t", "-w"},
+     Action::play,
+     false,
+     nullptr,
+     FrontEndRequest::window},
+    {"WindowAndMuteGrouped", {"-wm"}, Action::play, true, nullptr, FrontEndRequest::window},
     {"Help", {"--help"}, Action::showHelp},
     {"HelpShort", {"-h"}, Action::showHelp},
     {"Version", {"--version"}, Action::showVersion},
@@ -75,6 +94,7 @@ void ExpectParse(const ParseCase& c, const std::variant<CommandLine, CommandLine
         << c.name << ": " << std::get<CommandLineError>(parsed).message;
     EXPECT_EQ(std::get<CommandLine>(parsed).action, c.action) << c.name;
     EXPECT_EQ(std::get<CommandLine>(parsed).mute, c.mute) << c.name;
+    EXPECT_EQ(std::get<CommandLine>(parsed).frontEnd, c.frontEnd) << c.name;
 }
 
 class ProgramCommandLineTest : public testing::TestWithParam<ParseCase> {};

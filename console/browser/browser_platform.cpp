@@ -15,7 +15,6 @@
 #include "console/browser/page.hpp"
 #include "console/key_queue.hpp"
 #include "console/textmode/palette.hpp"
-#include "console/textmode/pixel_renderer.hpp"
 
 namespace noughts {
 
@@ -166,26 +165,20 @@ void BrowserPlatform::Show(BlinkPhase phase) {
     }
     const std::uint32_t borderRgb = PaletteRgb(screen_->BorderColour());
     if (shownRevision_ == screen_->Revision() && shownPhase_ == phase &&
-        borderRgb == frame_.borderRgb) {
+        shownBorderRgb_ == borderRgb) {
         return;
     }
     shownRevision_ = screen_->Revision();
     shownPhase_ = phase;
-    const auto rows = shownRows_.Update(*screen_, phase);
-    if (!rows && borderRgb == frame_.borderRgb) {
+    const std::optional<PixelRect> painted = painter_.Paint(*screen_, font_, phase);
+    if (!painted && shownBorderRgb_ == borderRgb) {
         return;
     }
-    int top = 0;
-    int height = 0;
-    if (rows) {
-        RenderRows(*screen_, font_, phase, rows->first, rows->last, frame_);
-        CopyToCanvasBytes(frame_, rows->first, rows->last,
-                          std::span<std::uint8_t, canvasBytes>{rgba_});
-        top = (rows->first - 1) * PixelFrame::cellHeight;
-        height = (rows->last - rows->first + 1) * PixelFrame::cellHeight;
+    shownBorderRgb_ = borderRgb;
+    if (painted) {
+        CopyToCanvasBytes(painter_.Frame(), *painted, std::span<std::uint8_t, canvasBytes>{rgba_});
     }
-    frame_.borderRgb = borderRgb;
-    page::ShowFrame(rgba_, top, height, borderRgb);
+    page::ShowFrame(rgba_, painted.value_or(PixelRect{}), borderRgb);
 }
 
 void BrowserPlatform::QueueTone(const Tone& tone) {

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "console/browser/canvas_pixels.hpp"
-#include "console/browser/shown_rows.hpp"
 #include "console/browser/web_speaker.hpp"
 #include "console/platform.hpp"
 #include "console/textmode/blink_clock.hpp"
-#include "console/textmode/pixel_frame.hpp"
+#include "console/textmode/frame_painter.hpp"
 #include "console/textmode/psf_font.hpp"
 
 namespace noughts {
@@ -48,8 +47,8 @@ private:
     // visible cursor counts as all shown.
     BlinkPhase ShownPhase(PitDuration now) const;
     std::optional<PitDuration> NextBlinkChange(PitDuration now) const;
-    // Draws the rows of the screen that changed, in themselves or in their blink phase, since the
-    // last frame.
+    // Draws the cells of the screen that changed, in themselves or in their blink phase, since
+    // the last frame.
     void Show(BlinkPhase phase);
 
     const double epochMs_;
@@ -59,8 +58,8 @@ private:
     bool textMode_ = false;
     std::optional<std::uint64_t> shownRevision_{};
     BlinkPhase shownPhase_{};
-    ShownRows shownRows_{};
-    PixelFrame frame_{};
+    std::optional<std::uint32_t> shownBorderRgb_{};
+    FramePainter painter_{};
     std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(canvasBytes);
 };
 

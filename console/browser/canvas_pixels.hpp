@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "console/textmode/frame_painter.hpp"
 #include "console/textmode/pixel_frame.hpp"
 
 namespace noughts {
@@ -13,9 +14,9 @@ namespace noughts {
 inline constexpr std::size_t canvasBytes =
     static_cast<std::size_t>(PixelFrame::width) * PixelFrame::height * 4;
 
-// Copies the pixels of the text rows `firstRow` to `lastRow` (1..25) of `frame`, 0xFFRRGGBB,
-// into the same places of `rgba` as ImageData bytes.
-void CopyToCanvasBytes(const PixelFrame& frame, int firstRow, int lastRow,
+// Copies the pixels of `frame` (0xFFRRGGBB) within `rect` into the same places of `rgba`, as
+// ImageData bytes.
+void CopyToCanvasBytes(const PixelFrame& frame, const PixelRect& rect,
                        std::span<std::uint8_t, canvasBytes> rgba);
 
 }  // namespace noughts

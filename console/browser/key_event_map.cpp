@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
-#include "console/textmode/cp437_unicode.hpp"
+#include "console/textmode/typed_text.hpp"
+#include "console/textmode/utf8_decode.hpp"
 
 namespace noughts {
 
@@ -94,46 +96,6 @@ const NamedKey* FindNamed(std::string_view key) {
 
 }  // namespace
 
-std::optional<char32_t> SingleCharacter(std::string_view utf8) {
-    if (utf8.empty()) {
-        return std::nullopt;
-    }
-    const auto lead = static_cast<unsigned char>(utf8[0]);
-    std::size_t length = 0;
-    char32_t value = 0;
-    if (lead < 0x80) {
-        length = 1;
-        value = lead;
-    } else if (lead >= 0xC2 && lead < 0xE0) {
-        length = 2;
-        value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        length = 3;
-        value = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead < 0xF5) {
-        length = 4;
-        value = lead & 0x07u;
-    } else {
-        return std::nullopt;
-    }
-    if (utf8.size() != length) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(utf8[i]);
-        if ((next & 0xC0u) != 0x80u) {
-            return std::nullopt;
-        }
-        value = value << 6 | (next & 0x3Fu);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are no characters.
-    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[length] || (value >= 0xD800 && value < 0xE000) || value > 0x10FFFF) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 KeyEventMeaning MapKeyEvent(std::string_view key, std::string_view code, unsigned modifiers) {
     const bool shift = (modifiers & key_modifier::shift) != 0;
     bool ctrl = (modifiers & key_modifier::ctrl) != 0;
@@ -174,17 +136,11 @@ KeyEventMeaning MapKeyEvent(std::string_view key, std::string_view code, unsigne
         return altKey ? KeyEventMeaning::Of(*altKey) : KeyEventMeaning::Browser();
     }
     // Everything else with a name ("Shift", "Dead", "F11", "AudioVolumeUp") is no PC key.
-    const auto character = SingleCharacter(key);
-    if (!character) {
+    if (DecodeUtf8(key).size() != 1) {
         return KeyEventMeaning::Browser();
     }
-    // The pictures that code page 437 shows for the control codes stand for keys, not for
-    // characters one could type.
-    const auto cp437 = UnicodeToCp437(*character);
-    if (cp437 && *cp437 >= 0x20) {
-        return KeyEventMeaning::Of(Key::Character(*cp437));
-    }
-    return KeyEventMeaning::Reject();
+    const std::optional<Key> typed = TypedText(key).front();
+    return typed ? KeyEventMeaning::Of(*typed) : KeyEventMeaning::Reject();
 }
 
 }  // namespace noughts

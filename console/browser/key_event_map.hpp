@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "console/key.hpp"
@@ -50,8 +49,5 @@ struct KeyEventMeaning {
 // (zoom), Ctrl+R and F5 (reload), F11 (full screen) and F12 (developer tools), and keys the PC
 // did not have.
 KeyEventMeaning MapKeyEvent(std::string_view key, std::string_view code, unsigned modifiers);
-
-// The one Unicode character that `utf8` holds, if it holds exactly one.
-std::optional<char32_t> SingleCharacter(std::string_view utf8);
 
 }  // namespace noughts

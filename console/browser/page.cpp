@@ -15,8 +15,8 @@
 EM_JS(int, noughts_page_local_time, (), { return noughtsPage.localTimeHundredths(); });
 EM_JS(int, noughts_page_font_size, (), { return noughtsPage.fontBytes().length; });
 EM_JS(void, noughts_page_copy_font, (std::uint8_t* to), { HEAPU8.set(noughtsPage.fontBytes(), to); });
-EM_JS(void, noughts_page_show_frame, (const std::uint8_t* rgba, int length, int top, int height, int borderRgb), {
-    noughtsPage.showFrame(HEAPU8.subarray(rgba, rgba + length), top, height, borderRgb);
+EM_JS(void, noughts_page_show_frame, (const std::uint8_t* rgba, int length, int x, int y, int width, int height, int borderRgb), {
+    noughtsPage.showFrame(HEAPU8.subarray(rgba, rgba + length), x, y, width, height, borderRgb);
 });
 EM_JS(void, noughts_page_place_canvas, (double left, double top, double width, double height, int whole), {
     noughtsPage.placeCanvas(left, top, width, height, whole !== 0);
@@ -49,9 +49,9 @@ std::vector<std::uint8_t> ConsoleFont() {
     return bytes;
 }
 
-void ShowFrame(std::span<const std::uint8_t> rgba, int top, int height, std::uint32_t borderRgb) {
-    noughts_page_show_frame(rgba.data(), static_cast<int>(rgba.size()), top, height,
-                            static_cast<int>(borderRgb));
+void ShowFrame(std::span<const std::uint8_t> rgba, const PixelRect& rect, std::uint32_t borderRgb) {
+    noughts_page_show_frame(rgba.data(), static_cast<int>(rgba.size()), rect.x, rect.y, rect.width,
+                            rect.height, static_cast<int>(borderRgb));
 }
 
 void PlaceCanvas(const CanvasLayout& layout) {

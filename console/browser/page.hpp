@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/browser/canvas_layout.hpp"
+#include "console/textmode/frame_painter.hpp"
 
 // What the browser platform asks of the page's script (web/page.js): the canvas, the sleep that
 // gives the event loop back, the audio context and the page's own lines of text. The page calls
@@ -23,9 +24,9 @@ int LocalTimeHundredths();
 // The console font the page fetched and unpacked before the module started.
 std::vector<std::uint8_t> ConsoleFont();
 
-// Puts the pixel rows `top` to `top + height` of a 720 x 400 frame of ImageData bytes on the
-// canvas (none when `height` is 0), and the border colour around it.
-void ShowFrame(std::span<const std::uint8_t> rgba, int top, int height, std::uint32_t borderRgb);
+// Puts the pixels within `rect` of a 720 x 400 frame of ImageData bytes on the canvas (none
+// when `rect` is empty), and the border colour around it.
+void ShowFrame(std::span<const std::uint8_t> rgba, const PixelRect& rect, std::uint32_t borderRgb);
 void PlaceCanvas(const CanvasLayout& layout);
 
 // Gives the event loop back until `timeoutMs` has passed (never, when negative) or a key, a

@@ -30,7 +30,9 @@ TEST_P(RefusedStartTest, WritesOneLineOnStandardErrorAndEndsWithStatusOne) {
     ProcessOptions options;
     options.input = GetParam().input;
     options.output = GetParam().output;
-    options.environment = {std::string("TERM=") + GetParam().term, "SDL_AUDIODRIVER=dummy"};
+    // No display either: with one, a start outside a terminal opens the window instead.
+    options.environment = {std::string("TERM=") + GetParam().term, "SDL_AUDIODRIVER=dummy",
+                           "DISPLAY=", "WAYLAND_DISPLAY="};
     const ProcessResult result = RunProcess({NOUGHTS_BINARY}, options);
     ASSERT_FALSE(result.timedOut) << "the program waited instead of ending";
     EXPECT_EQ(result.signal, std::nullopt);

@@ -17,7 +17,8 @@ TEST(CanvasPixels, EachPixelBecomesRedGreenBlueAlphaInReadingOrder) {
     frame.pixels[PixelFrame::width] = 0xFF55FFFF;  // light cyan, below it
     frame.pixels.back() = 0x80ABCDEF;              // alpha is carried over too
     std::vector<std::uint8_t> rgba(canvasBytes);
-    CopyToCanvasBytes(frame, 1, 25, std::span<std::uint8_t, canvasBytes>{rgba});
+    CopyToCanvasBytes(frame, PixelRect{0, 0, PixelFrame::width, PixelFrame::height},
+                      std::span<std::uint8_t, canvasBytes>{rgba});
     const auto bytesAt = [&rgba](std::size_t pixel) {
         return std::vector<int>(rgba.begin() + static_cast<std::ptrdiff_t>(pixel * 4),
                                 rgba.begin() + static_cast<std::ptrdiff_t>(pixel * 4 + 4));
@@ -29,16 +30,19 @@ TEST(CanvasPixels, EachPixelBecomesRedGreenBlueAlphaInReadingOrder) {
     EXPECT_EQ(bytesAt(2), (std::vector<int>{0, 0, 0, 0}));  // PixelFrame starts all zero
 }
 
-TEST(CanvasPixels, ARangeOfRowsCopiesItsPixelsAloneToTheirPlaces) {
+TEST(CanvasPixels, ARectangleCopiesItsPixelsAloneToTheirPlaces) {
     PixelFrame frame;
     std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF0000AA);  // blue
     std::vector<std::uint8_t> rgba(canvasBytes, 7);
-    CopyToCanvasBytes(frame, 3, 4, std::span<std::uint8_t, canvasBytes>{rgba});
-    const std::size_t rowBytes = PixelFrame::width * 4 * 16;
+    const PixelRect cells{9 * 3, 16 * 2, 9 * 2, 16};  // row 3, columns 4 and 5
+    CopyToCanvasBytes(frame, cells, std::span<std::uint8_t, canvasBytes>{rgba});
     for (std::size_t i = 0; i < rgba.size(); ++i) {
-        const bool copied = i >= 2 * rowBytes && i < 4 * rowBytes;
+        const auto x = static_cast<int>(i / 4 % PixelFrame::width);
+        const auto y = static_cast<int>(i / 4 / PixelFrame::width);
+        const bool copied =
+            x >= cells.x && x < cells.x + cells.width && y >= cells.y && y < cells.y + cells.height;
         const int expected = !copied ? 7 : i % 4 == 2 ? 0xAA : i % 4 == 3 ? 0xFF : 0;
-        ASSERT_EQ(rgba[i], expected) << i;
+        ASSERT_EQ(rgba[i], expected) << x << ", " << y;
     }
 }
 

@@ -145,33 +145,5 @@ TEST(KeyEventMap, TheBrowserKeepsItsOwnKeys) {
     });
 }
 
-TEST(KeyEventMap, SingleCharacterDecodesOneWholeUtf8Character) {
-    struct Utf8Case {
-        const char* text;
-        std::optional<char32_t> character;
-    };
-    const Utf8Case cases[] = {
-        {"a", U'a'},
-        {"\xC3\xA9", U'\u00E9'},
-        {"\xE2\x82\xAC", U'\u20AC'},
-        {"\xF0\x9F\x98\x80", U'\U0001F600'},
-        {"", std::nullopt},
-        {"ab", std::nullopt},
-        {"Enter", std::nullopt},
-        {"\xC3", std::nullopt},              // cut short
-        {"\xE2\x82", std::nullopt},          // cut short
-        {"\xC3\xA9x", std::nullopt},         // more than one
-        {"\x80", std::nullopt},              // a continuation byte alone
-        {"\xC0\x80", std::nullopt},          // overlong
-        {"\xE0\x80\xAF", std::nullopt},      // overlong
-        {"\xED\xA0\x80", std::nullopt},      // a surrogate
-        {"\xF4\x90\x80\x80", std::nullopt},  // past U+10FFFF
-        {"\xC3\x29", std::nullopt},          // no continuation
-    };
-    for (const Utf8Case& c : cases) {
-        EXPECT_EQ(SingleCharacter(c.text), c.character) << c.text;
-    }
-}
-
 }  // namespace
 }  // namespace noughts

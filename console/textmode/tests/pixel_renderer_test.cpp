@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -153,26 +152,12 @@ TEST_F(PixelRendererTest, TheCursorIsAnUnderlineOnScanLines13And14WhileItsPhaseI
     screen_.SetCursorVisible(true);
     Render({true, true});
     EXPECT_EQ(ScanLine(3, 80, 14, Rgb(10)), std::string(9, '#'));
-}
-
-TEST_F(PixelRendererTest, RenderRowsPaintsItsRowsAsTheWholeFrameDoesAndNoOthers) {
-    Put(3, 5, 'x', 16 + 11, 6);
-    Put(4, 6, 0xC4, 10, 6);
-    Put(10, 40, 'o', 14, 6);
-    screen_.MoveCursor(4, 9);
-    screen_.SetCursorVisible(true);
+    // Over a blinking character in its hidden phase the underline keeps the character's colour.
+    Put(8, 40, 'x', 16 + 11, 6);
+    screen_.MoveCursor(8, 40);
     Render({false, true});
-    const PixelFrame whole = frame_;
-    constexpr std::uint32_t untouched = 0x12345678;
-    std::fill(frame_.pixels.begin(), frame_.pixels.end(), untouched);
-    RenderRows(screen_, font_, {false, true}, 3, 4, frame_);
-    for (int y = 0; y < PixelFrame::height; ++y) {
-        const bool painted = y >= 2 * 16 && y < 4 * 16;
-        for (int x = 0; x < PixelFrame::width; ++x) {
-            ASSERT_EQ(frame_.At(x, y), painted ? whole.At(x, y) : untouched) << x << ", " << y;
-        }
-    }
-    EXPECT_EQ(frame_.borderRgb, whole.borderRgb);
+    EXPECT_EQ(ScanLine(8, 40, 13, Rgb(11)), std::string(9, '#'));
+    EXPECT_EQ(ScanLine(8, 40, 5, Rgb(6)), std::string(9, '#'));
 }
 
 TEST_F(PixelRendererTest, EveryPixelHasItsCellsColoursAndTheBorderIsReported) {
