@@ -82,6 +82,34 @@ async function idle(page, seconds) {
   };
 }
 
+// What the browser itself costs for a blinking cursor: a page of nothing but a canvas of the
+// same size and scale, on which a timer redraws one cell as often as the game's cursor blinks.
+async function referenceBlink(browser, seconds) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1500, height: 900});
+  await page.setContent(`<canvas width="720" height="400" style="position:absolute;left:30px;
+      top:50px;width:1440px;height:800px;image-rendering:pixelated"></canvas>`);
+  await page.evaluate(() => {
+    const context = document.querySelector('canvas').getContext('2d', {alpha: false});
+    const cell = new ImageData(9, 16);
+    let lit = false;
+    setInterval(() => {
+      lit = !lit;
+      cell.data.fill(lit ? 255 : 0);
+      context.putImageData(cell, 9 * 45, 16 * 18);
+    }, 114);
+  });
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  const busy = async () => (await session.send('Performance.getMetrics'))
+                              .metrics.find((metric) => metric.name === 'TaskDuration').value;
+  const before = await busy();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const share = ((await busy()) - before) / seconds;
+  await page.close();
+  return share;
+}
+
 function line(name, figure, against) {
   console.log(`${name.padEnd(22)}${figure.padEnd(40)}${against}`);
 }
@@ -98,13 +126,15 @@ try {
   line('title', `median ${median.toFixed(0)} ms, worst ${times.at(-1).toFixed(0)} ms`,
        `budget 1000 ms (${titleLoads} loads, navigation start to first frame)`);
 
+  const reference = await referenceBlink(browser, idleSeconds);
   const {page} = await openGame(browser, url);
   await countCalls(page);
   const prompt = await idle(page, idleSeconds);
   line('idle at a prompt',
        `${(prompt.share * 100).toFixed(2)}% of a core`,
        `${prompt.framesPerSecond.toFixed(1)} frames/s, ${prompt.sleepsPerSecond.toFixed(1)} ` +
-           'wake-ups/s (the cursor blinks)');
+           `wake-ups/s (the cursor blinks; a bare canvas blinking a cell: ` +
+           `${(reference * 100).toFixed(2)}%)`);
   await typeKeys(page, ['1', 'Enter', '1', 'Enter', '5', 'Enter', '3', 'Enter', '7', 'Enter']);
   await new Promise((resolve) => setTimeout(resolve, 3000));
   const between = await idle(page, idleSeconds);
