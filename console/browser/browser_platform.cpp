@@ -15,6 +15,7 @@
 #include "console/browser/page.hpp"
 #include "console/key_queue.hpp"
 #include "console/textmode/palette.hpp"
+#include "console/textmode/shown_blink.hpp"
 
 namespace noughts {
 
@@ -140,23 +141,19 @@ void BrowserPlatform::Present(const ScreenModel& screen) {
 }
 
 BlinkPhase BrowserPlatform::ShownPhase(PitDuration now) const {
-    const BlinkPhase phase = blink_clock::PhaseAt(ToNanosecondsCeil(now));
     if (screen_ == nullptr) {
         return BlinkPhase{};
     }
-    return BlinkPhase{!screen_->AnyBlinking() || phase.cellsVisible,
-                      !screen_->CursorVisible() || phase.cursorVisible};
+    return noughts::ShownPhase(*screen_, blink_clock::PhaseAt(ToNanosecondsCeil(now)));
 }
 
 std::optional<PitDuration> BrowserPlatform::NextBlinkChange(PitDuration now) const {
-    if (screen_ == nullptr || !textMode_ ||
-        (!screen_->AnyBlinking() && !screen_->CursorVisible())) {
+    if (screen_ == nullptr || !textMode_) {
         return std::nullopt;
     }
+    const auto change = NextShownChange(*screen_, ToNanosecondsCeil(now));
     // One count later, so that the conversion's rounding down cannot wake it before the change.
-    return FromNanoseconds(
-               blink_clock::NextChange(ToNanosecondsCeil(now), screen_->CursorVisible())) +
-           PitDuration{1};
+    return change ? std::optional{FromNanoseconds(*change) + PitDuration{1}} : std::nullopt;
 }
 
 void BrowserPlatform::Show(BlinkPhase phase) {

@@ -51,12 +51,7 @@ PitDuration TerminalPlatform::Now() {
 }
 
 TimeOfDay TerminalPlatform::LocalTime() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                     static_cast<int>(now.tv_nsec / 10'000'000)};
+    return LocalTimeOfDay();
 }
 
 void TerminalPlatform::HandleSignals() {

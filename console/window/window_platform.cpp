@@ -15,6 +15,7 @@
 
 #include "console/audio/silent_speaker.hpp"
 #include "console/key_queue.hpp"
+#include "console/textmode/shown_blink.hpp"
 #include "console/textmode/typed_text.hpp"
 #include "console/window/key_map.hpp"
 
@@ -84,12 +85,7 @@ PitDuration WindowPlatform::Now() {
 }
 
 TimeOfDay WindowPlatform::LocalTime() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                     static_cast<int>(now.tv_nsec / 10'000'000)};
+    return LocalTimeOfDay();
 }
 
 void WindowPlatform::EndBySignal(int signalNumber) {
@@ -231,24 +227,15 @@ std::optional<WindowPlatform::SteadyTime> WindowPlatform::NextBlinkChange(Steady
     if (lastScreen_ == nullptr || !textMode_) {
         return std::nullopt;
     }
-    const bool cursor = lastScreen_->CursorVisible();
-    if (!cursor && !lastScreen_->AnyBlinking()) {
-        return std::nullopt;
-    }
-    // The cursor's phase turns twice as often as the cells', and at each of their turns too.
-    return epoch_ + blink_clock::NextChange(now - epoch_, cursor);
-}
-
-BlinkPhase WindowPlatform::ShownPhase(BlinkPhase phase) const {
-    return BlinkPhase{phase.cellsVisible || !lastScreen_->AnyBlinking(),
-                      phase.cursorVisible || !lastScreen_->CursorVisible()};
+    const auto change = NextShownChange(*lastScreen_, now - epoch_);
+    return change ? std::optional{epoch_ + *change} : std::nullopt;
 }
 
 void WindowPlatform::Draw() {
     const BlinkPhase phase = blink_clock::PhaseAt(std::chrono::steady_clock::now() - epoch_);
     const std::optional<PixelRect> changed = painter_.Paint(*lastScreen_, font_, phase);
     window_->Draw(painter_.Frame(), changed);
-    drawnPhase_ = ShownPhase(phase);
+    drawnPhase_ = ShownPhase(*lastScreen_, phase);
 }
 
 void WindowPlatform::RefreshBlink() {
@@ -256,7 +243,7 @@ void WindowPlatform::RefreshBlink() {
         return;
     }
     const BlinkPhase phase = blink_clock::PhaseAt(std::chrono::steady_clock::now() - epoch_);
-    if (ShownPhase(phase) != drawnPhase_) {
+    if (ShownPhase(*lastScreen_, phase) != drawnPhase_) {
         Draw();
     }
 }

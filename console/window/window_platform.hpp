@@ -70,9 +70,6 @@ private:
     // The next moment at which the picture changes by itself: a blink of the cells while any
     // cell blinks, of the cursor while it shows.
     std::optional<SteadyTime> NextBlinkChange(SteadyTime now) const;
-    // The blink phase as far as the screen shows it: a phase that nothing on the screen
-    // follows counts as visible.
-    BlinkPhase ShownPhase(BlinkPhase phase) const;
     // Draws the last screen in the phase of this moment.
     void Draw();
     // Draws again when the phase of something that blinks has changed since the last frame.
