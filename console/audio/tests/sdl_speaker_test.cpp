@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/audio/tests/wave_analysis.hpp"
+#include "tests/sound/wave_analysis.hpp"
 #include "console/audio/tone_synth.hpp"
 
 namespace noughts {

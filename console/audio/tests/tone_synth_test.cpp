@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/audio/tests/wave_analysis.hpp"
+#include "tests/sound/wave_analysis.hpp"
 
 namespace noughts {
 namespace {

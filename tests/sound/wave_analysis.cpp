@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "console/audio/tests/wave_analysis.hpp"
+#include "tests/sound/wave_analysis.hpp"
 
 #include <cstdlib>
 
@@ -37,6 +37,7 @@ WaveAnalysis::WaveAnalysis(std::span<const std::int16_t> samples, std::int16_t a
                     const double f = (1.0 - level * partialValue / peak) / 2.0;
                     edges_.push_back(k - 1.0 + f);
                 }
+                edgeLevels_.push_back(level);
             }
             fullLevel = level;
             partialBefore = false;
