@@ -34,9 +34,6 @@ constexpr std::chrono::milliseconds quietSpell{500};
 // A sound that waited for the device and was over by more than this when the device became
 // ready is dropped rather than played late.
 constexpr PitDuration staleAfter{pitFrequencyHz / 10};
-// How long the exit waits for the device thread to close the device, or to give up an open
-// in progress, before leaving it behind.
-constexpr std::chrono::milliseconds exitGrace{100};
 
 }  // namespace
 
@@ -64,6 +61,7 @@ struct SdlSpeakerState {
     Device device = Device::opening;
     bool everOpened = false;
     bool quit = false;      // the speaker is gone; the device thread closes all and ends
+    bool parked = false;    // the device thread waits with the device closed, in no SDL call
     bool finished = false;  // the device thread has closed all and is about to end
     int openings = 0;
     int sampleRateHz = 0;
@@ -232,8 +230,10 @@ void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
         lock.lock();
         if (state.pending.empty() && !state.quit) {
             state.device = Device::closed;
+            state.parked = true;
             state.changed.notify_all();
             state.changed.wait(lock, [&state] { return state.quit || !state.pending.empty(); });
+            state.parked = false;
         }
         state.device = Device::opening;
     }
@@ -281,18 +281,18 @@ SdlSpeaker::~SdlSpeaker() {
     std::unique_lock lock(state_->mutex);
     state_->quit = true;
     state_->changed.notify_all();
-    const bool settled =
-        state_->changed.wait_for(lock, exitGrace, [this] { return state_->finished; });
+    // Leaving never waits for the device: an open in progress can take as long as the sound
+    // server likes (one that does not answer holds it for seconds), and a close waits for
+    // SDL's audio thread. A thread in either is left to finish on its own: it closes whatever
+    // it opens, and a process that ends first releases the device anyway. A thread that waits
+    // with the device closed has nothing left but to end, and is joined.
+    const bool idle = state_->parked || state_->finished;
     lock.unlock();
-    if (!settled) {
-        // The device is stuck (a sound server that does not answer can hold an open for
-        // seconds). Joining would hold up the exit, so the thread is left to finish on its
-        // own: it closes whatever it opens, and the process ending first releases the device
-        // anyway.
+    if (idle) {
+        deviceThread_.join();
+    } else {
         deviceThread_.detach();
-        return;
     }
-    deviceThread_.join();
 }
 
 void SdlSpeaker::QueueTone(const Tone& tone) {
