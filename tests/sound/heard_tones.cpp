@@ -93,7 +93,26 @@ struct SoundingTone {
     double start = 0;
     double end = 0;
     std::int32_t divisor = 0;
+    bool cut = false;
 };
+
+// The start of a phrase that cannot be what was played: a tone of no length, or a first tone
+// that does not start with its high half period.
+void MarkCutStart(std::vector<SoundingTone>& tones, const std::vector<Edge>& edges,
+                  double countsPerSample) {
+    if (tones.front().end - tones.front().start <= 0 && tones.size() > 1) {
+        tones.erase(tones.begin());
+        tones.front().start = 0;
+        tones.front().cut = true;
+    }
+    // A phrase starts with the high half period of its first tone.
+    const SoundingTone& first = tones.front();
+    if (first.divisor != 0 && edges.size() > 1 &&
+        (edges.front().level < 0 ||
+         std::abs(edges[1].at * countsPerSample - HalfCounts(first.divisor, 1)) > sameToneCounts)) {
+        tones.front().cut = true;
+    }
+}
 
 // The tones of one phrase, on its sounding time from 0 to `length`.
 std::vector<SoundingTone> ReadTones(const std::vector<Edge>& edges, double length,
@@ -108,6 +127,11 @@ std::vector<SoundingTone> ReadTones(const std::vector<Edge>& edges, double lengt
     std::size_t i = 0;
     while (i < intervals.size()) {
         if (roles[i] == Role::change) {
+            // Every change leads into a tone with a whole half period of its own; two in a row
+            // mean that the wave lost a piece.
+            if (i + 1 < intervals.size() && roles[i + 1] == Role::change) {
+                tones.back().cut = true;
+            }
             ++i;
             continue;
         }
@@ -121,21 +145,29 @@ std::vector<SoundingTone> ReadTones(const std::vector<Edge>& edges, double lengt
         if (i == 0) {
             tones.back().divisor = divisor;
         } else {
-            double start = 0;
-            if (intervals[i - 1].endsInRestart) {
-                start = intervals[i].from;
-            } else {
+            double start = intervals[i].from;
+            bool cut = false;
+            if (!intervals[i - 1].endsInRestart) {
                 // The wave kept its level through the change, and the new tone's first edge
-                // came one of its own half periods after the change.
+                // came one of its own half periods after the change. A change shorter than
+                // that is no change: samples are missing there.
                 const Interval& change = intervals[i - 1];
-                start = std::clamp(change.to - HalfCounts(divisor, change.level) / countsPerSample,
-                                   change.from, change.to);
+                start = change.to - HalfCounts(divisor, change.level) / countsPerSample;
+                cut = start < change.from - sameToneCounts / countsPerSample;
+                start = std::clamp(start, change.from, change.to);
+            }
+            if (cut && std::abs(tones.back().divisor - divisor) <= 1) {
+                tones.back().cut = true;
+                i = end;
+                continue;
             }
             tones.back().end = start;
-            tones.push_back({start, length, divisor});
+            tones.back().cut = tones.back().cut || cut;
+            tones.push_back({start, length, divisor, cut});
         }
         i = end;
     }
+    MarkCutStart(tones, edges, countsPerSample);
     return tones;
 }
 
@@ -214,17 +246,23 @@ std::vector<HeardPhrase> ReadPhrases(std::span<const std::int16_t> samples, int 
             }
             return pieces.back().end;
         };
-        const auto pieceCount = [&pieces](double from, double to) {
+        // A change placed from the new tone's half period may lie a count or so off the end
+        // of a piece; that much does not make the tone sound in the next piece.
+        const double margin = sameToneCounts / countsPerSample;
+        const auto pieceCount = [&pieces, margin](double from, double to) {
             int count = 0;
             for (const Piece& piece : pieces) {
-                count += piece.start - piece.offset < to && piece.end - piece.offset > from ? 1 : 0;
+                count += piece.start - piece.offset < to - margin &&
+                                 piece.end - piece.offset > from + margin
+                             ? 1
+                             : 0;
             }
             return std::max(count, 1);
         };
         for (const SoundingTone& tone : tones) {
             phrase.tones.push_back({toSamples(tone.start, true), toSamples(tone.end, false),
                                     tone.end - tone.start, tone.divisor,
-                                    pieceCount(tone.start, tone.end)});
+                                    pieceCount(tone.start, tone.end), tone.cut});
         }
         phrases.push_back(std::move(phrase));
     }

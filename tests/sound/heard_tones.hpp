@@ -18,6 +18,10 @@ struct HeardTone {
     std::int32_t divisor = 0;
     // More than 1 when silences cut it into pieces.
     int pieces = 1;
+    // Some of its wave is missing: the phrase starts on something else than a tone's first
+    // half period, or the wave jumps where no other tone begins. A sound server that runs dry
+    // drops what comes too late, or part of it.
+    bool cut = false;
 
     double FrequencyHz() const;
     // Its sounding length in timer counts.

@@ -144,5 +144,45 @@ TEST(ReadBack, PhrasesApartAreTold) {
     EXPECT_TRUE(phrases[0].gapSamples.empty());
 }
 
+// A sound server that runs dry drops samples, sometimes without a silence in their place.
+struct DropCase {
+    const char* name;
+    std::vector<Expected> tones;
+    std::size_t from = 0;  // the first sample dropped, counted from the phrase's start
+    std::size_t count = 0;
+    std::size_t cutTone = 0;
+};
+
+void PrintTo(const DropCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadDropped : public ::testing::TestWithParam<DropCase> {};
+
+TEST_P(ReadDropped, TheToneThatLostSamplesIsCutAndTheOthersAreExact) {
+    const DropCase& c = GetParam();
+    std::vector<std::int16_t> samples = Render(c.tones, 0, 48000, {});
+    samples.erase(samples.begin() + static_cast<std::ptrdiff_t>(c.from),
+                  samples.begin() + static_cast<std::ptrdiff_t>(c.from + c.count));
+    const std::vector<HeardPhrase> phrases = ReadPhrases(samples, 48000, toneAmplitude, 4800);
+    ASSERT_EQ(phrases.size(), 1u);
+    const std::vector<HeardTone>& tones = phrases.front().tones;
+    ASSERT_EQ(tones.size(), c.tones.size());
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        EXPECT_NEAR(tones[i].divisor, c.tones[i].divisor, 1) << "tone " << i;
+        EXPECT_EQ(tones[i].cut, i == c.cutTone) << "tone " << i;
+        if (i != c.cutTone) {
+            EXPECT_NEAR(tones[i].LengthCounts(48000), c.tones[i].periods * 2048, countsTolerance)
+                << "tone " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, ReadDropped,
+                         ::testing::Values(DropCase{"AtThePhrasesStart", Pair(), 0, 20, 0},
+                                           DropCase{"InsideTheSecondTone", Pair(), 500, 31, 1},
+                                           DropCase{"InsideTheSweep", WinSweep(), 30011, 17, 22}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace noughts::testing

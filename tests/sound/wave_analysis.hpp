@@ -23,7 +23,8 @@ class WaveAnalysis {
 public:
     WaveAnalysis(std::span<const std::int16_t> samples, std::int16_t amplitude);
 
-    // The runs of sound, separated by at least two silent samples.
+    // The runs of sound, separated by at least two silent samples, or by one between two
+    // samples of the same full level.
     const std::vector<SoundRun>& Runs() const { return runs_; }
     // Every change between the high and the low level, in samples, to a fraction of one.
     const std::vector<double>& Edges() const { return edges_; }
