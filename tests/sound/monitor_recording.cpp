@@ -41,13 +41,16 @@ Clock::time_point Recording::TimeOf(double position) const {
     return Start() + SamplesToDuration(position, sampleRateHz);
 }
 
-MonitorRecording::MonitorRecording(const PulseServer& server) {
+MonitorRecording::MonitorRecording(const PulseServer& server)
+    : MonitorRecording(server, server.SinkName()) {}
+
+MonitorRecording::MonitorRecording(const PulseServer& server, const std::string& sinkName) {
     recording_.sampleRateHz = PulseServer::sampleRateHz;
-    std::vector<std::string> settings = server.ClientEnvironment();
+    std::vector<std::string> settings = server.ClientEnvironment(sinkName);
     const std::vector<std::string> command = {
         "parec",
         "--server=" + server.Address(),
-        "--device=" + server.MonitorName(),
+        "--device=" + PulseServer::MonitorName(sinkName),
         "--raw",
         "--format=s16le",
         "--rate=" + std::to_string(PulseServer::sampleRateHz),
@@ -71,12 +74,13 @@ MonitorRecording::MonitorRecording(const PulseServer& server) {
     reader_ = std::thread(&MonitorRecording::Read, this);
     if (!WaitForSamples(1, 10000ms)) {
         Stop();
-        throw std::runtime_error("parec recorded nothing from " + server.MonitorName());
+        throw std::runtime_error("parec recorded nothing from " +
+                                 PulseServer::MonitorName(sinkName));
     }
     // From here on the sink plays in blocks of the recording's short latency. What came
     // before was played ahead of time, all at once, and would spoil the arrival times.
     try {
-        server.RestartSinkClock();
+        server.RestartSinkClock(sinkName);
     } catch (...) {
         Stop();
         throw;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,9 +40,11 @@ struct Recording {
 // the times the sink played the samples.
 class MonitorRecording {
 public:
-    // Returns once the first samples have arrived. Throws std::runtime_error when parec cannot
-    // start or gives nothing.
+    // Records the monitor of `sinkName`, or of the server's first sink. Returns once the
+    // first samples have arrived. Throws std::runtime_error when parec cannot start or gives
+    // nothing.
     explicit MonitorRecording(const PulseServer& server);
+    MonitorRecording(const PulseServer& server, const std::string& sinkName);
     ~MonitorRecording();
     MonitorRecording(const MonitorRecording&) = delete;
     MonitorRecording& operator=(const MonitorRecording&) = delete;

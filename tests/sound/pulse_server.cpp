@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +57,9 @@ bool Connects(const std::filesystem::path& socketPath) {
 
 }  // namespace
 
-PulseServer::PulseServer() : folder_(MakeFolder()) {
+PulseServer::PulseServer(const std::vector<std::string>& sinkNames)
+    : sinkNames_(sinkNames), folder_(MakeFolder()) {
+    assert(!sinkNames_.empty());
     socket_ = folder_ / "native";
     clientConfig_ = folder_ / "client.conf";
     if (socket_.string().size() >= sizeof(sockaddr_un{}.sun_path)) {
@@ -86,9 +89,9 @@ PulseServer::PulseServer() : folder_(MakeFolder()) {
          "PULSE_CONFIG=" + folder + "/daemon.conf", "PULSE_CLIENTCONFIG=" + clientConfig_.string()},
         {"PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "PULSE_COOKIE", "DBUS_SESSION_BUS_ADDRESS",
          "DISPLAY", "WAYLAND_DISPLAY"});
-    const std::vector<std::string> command = {
+    std::vector<std::string> command = {
         "pulseaudio",
-        // No default.pa: only the two modules below, never the machine's own setup.
+        // No default.pa: only the modules below, never the machine's own setup.
         "-n",
         "--daemonize=no",
         "--use-pid-file=no",
@@ -96,12 +99,16 @@ PulseServer::PulseServer() : folder_(MakeFolder()) {
         "--disallow-exit",
         "--disallow-module-loading",
         "--log-target=stderr",
-        "-L",
-        "module-null-sink sink_name=" + SinkName() +
-            " format=s16le rate=" + std::to_string(sampleRateHz) + " channels=1",
-        "-L",
-        "module-native-protocol-unix auth-anonymous=1 socket=" + socket_.string(),
     };
+    for (const std::string& sink : sinkNames_) {
+        // No rewinds: a sink that rewinds plays some samples again in its monitor, which a
+        // sound card's buffer would hide.
+        command.insert(command.end(),
+                       {"-L", "module-null-sink sink_name=" + sink + " format=s16le rate=" +
+                                  std::to_string(sampleRateHz) + " channels=1 norewinds=1"});
+    }
+    command.insert(command.end(), {"-L", "module-native-protocol-unix auth-anonymous=1 socket=" +
+                                             socket_.string()});
     try {
         process_ = std::make_unique<SpawnedProcess>(
             command, SpawnedProcess::Options{environment, (folder_ / "log").string(), false});
@@ -127,18 +134,17 @@ PulseServer::~PulseServer() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
-std::vector<std::string> PulseServer::ClientEnvironment() const {
-    return {"PULSE_SERVER=" + Address(), "PULSE_SINK=" + SinkName(),
+std::vector<std::string> PulseServer::ClientEnvironment(const std::string& sinkName) const {
+    return {"PULSE_SERVER=" + Address(), "PULSE_SINK=" + sinkName,
             "PULSE_CLIENTCONFIG=" + clientConfig_.string(), "SDL_AUDIODRIVER=pulseaudio"};
 }
 
-void PulseServer::RestartSinkClock() const {
+void PulseServer::RestartSinkClock(const std::string& sinkName) const {
     for (const char* suspend : {"1", "0"}) {
-        SpawnedProcess pactl(
-            {"pactl", "--server=" + Address(), "suspend-sink", SinkName(), suspend},
-            {EnvironmentWith(ClientEnvironment()), {}, false});
+        SpawnedProcess pactl({"pactl", "--server=" + Address(), "suspend-sink", sinkName, suspend},
+                             {EnvironmentWith(ClientEnvironment()), {}, false});
         if (pactl.WaitEnd(10s) != 0) {
-            throw std::runtime_error("pactl could not suspend or resume the sink " + SinkName());
+            throw std::runtime_error("pactl could not suspend or resume the sink " + sinkName);
         }
     }
 }
