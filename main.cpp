@@ -1,45 +1,64 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include <cstdio>
-#include <cstring>
-#include <exception>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/command_line.hpp"
+#include "app/front_end.hpp"
+#include "app/help_text.hpp"
+#include "app/standard_output.hpp"
 #include "console/console.hpp"
 #include "console/terminal/terminal_platform.hpp"
+#include "console/window/window_platform.hpp"
 #include "game/start_program.hpp"
 
 namespace {
 
-constexpr const char* usage = "usage: noughts [--help | --version]\n";
-
-constexpr const char* help =
-    "noughts: noughts and crosses against the computer, on a PC colour text screen.\n"
-    "\n"
-    "Choose the strength (1 Weak, 2 Medium, 3 Unbeatable) and who starts (1 you, 2 the\n"
-    "computer, 0 leaves), then type a square's number, 1 to 9, and Enter. Three in a row\n"
-    "wins. After a game: C another strength, 0 resets the score, Esc leaves, any other key\n"
-    "plays again. Needs a terminal of at least 80 x 24. See noughts(6).\n";
+std::unique_ptr<noughts::Platform> OpenPlatform(const noughts::CommandLine& options) {
+    const noughts::FrontEnd frontEnd = noughts::ChooseFrontEnd(
+        options.frontEnd, isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1,
+        noughts::DisplayThere(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")));
+    if (frontEnd == noughts::FrontEnd::window) {
+        return std::make_unique<noughts::WindowPlatform>(options.mute
+                                                             ? noughts::WindowPlatform::Sound::muted
+                                                             : noughts::WindowPlatform::Sound::on);
+    }
+    return std::make_unique<noughts::TerminalPlatform>(options.mute
+                                                           ? noughts::TerminalPlatform::Sound::muted
+                                                           : noughts::TerminalPlatform::Sound::on);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(usage, stdout);
-        std::fputs(help, stdout);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::fputs("noughts " NOUGHTS_VERSION "\n", stdout);
-        return 0;
-    }
-    if (argc > 1) {
-        std::fputs(usage, stderr);
+    // A program may be started with no arguments at all, not even its name.
+    const std::vector<std::string> arguments =
+        argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+    const auto parsed = noughts::ParseCommandLine(arguments);
+    if (const auto* error = std::get_if<noughts::CommandLineError>(&parsed)) {
+        std::fputs(noughts::UsageErrorText(*error).c_str(), stderr);
         return 2;
+    }
+    const noughts::CommandLine& options = std::get<noughts::CommandLine>(parsed);
+    switch (options.action) {
+        case noughts::CommandLine::Action::showHelp:
+            return noughts::PrintAndCloseStandardOutput(noughts::HelpText());
+        case noughts::CommandLine::Action::showVersion:
+            return noughts::PrintAndCloseStandardOutput(noughts::VersionText(NOUGHTS_VERSION));
+        case noughts::CommandLine::Action::play:
+            break;
     }
 
     try {
-        noughts::TerminalPlatform platform;
-        noughts::Console console{platform};
+        const std::unique_ptr<noughts::Platform> platform = OpenPlatform(options);
+        noughts::Console console{*platform};
         noughts::StartProgram(console);
     } catch (const std::exception& error) {
         // The platform's destructor has given the terminal back by now, standard error

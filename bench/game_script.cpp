@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/strength_prompt.hpp"
+
 namespace noughts::bench {
 
 namespace {
@@ -36,7 +38,9 @@ bool EndOfGame(GameRecord& record, PtySession& game, const OutputCounters& count
 }  // namespace
 
 bool ShowsStrengthPrompt(const VtScreen& screen) {
-    return screen.TextAt(19, 1, 44) == "Choose level (1=Weak,2=Medium,3=Unbeatable) ";
+    // All of it but the closing "»".
+    const std::string_view plain = test::strengthPrompt.substr(0, test::strengthPrompt.size() - 1);
+    return screen.TextAt(19, 1, static_cast<int>(plain.size())) == plain;
 }
 
 bool ShowsStarterPrompt(const VtScreen& screen) {

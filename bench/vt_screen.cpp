@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "tests/support/utf8.hpp"
+
 namespace noughts::bench {
 
 namespace {
@@ -63,27 +65,6 @@ char32_t LineDrawingGlyph(char32_t ascii) {
 
 }  // namespace
 
-std::string Utf8(char32_t glyph) {
-    std::string out;
-    const auto c = static_cast<std::uint32_t>(glyph);
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 const VtCell& VtScreen::At(int row, int column) const {
     assert(row >= 1 && row <= rows && column >= 1 && column <= columns);
     return cells_[(row - 1) * columns + (column - 1)];
@@ -92,7 +73,7 @@ const VtCell& VtScreen::At(int row, int column) const {
 std::string VtScreen::TextAt(int row, int column, int length) const {
     std::string out;
     for (int c = column; c < column + length && c <= columns; ++c) {
-        out += Utf8(GlyphAt(row, c));
+        out += test::Utf8(GlyphAt(row, c));
     }
     return out;
 }

@@ -92,7 +92,4 @@ private:
     std::size_t parsedCount_ = 0;
 };
 
-// Encodes one glyph as UTF-8.
-std::string Utf8(char32_t glyph);
-
 }  // namespace noughts::bench

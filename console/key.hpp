@@ -25,12 +25,15 @@ inline constexpr std::uint8_t ctrlC = 3;
 inline constexpr std::uint8_t backspace = 8;
 inline constexpr std::uint8_t tab = 9;
 inline constexpr std::uint8_t enter = 13;
+inline constexpr std::uint8_t ctrlZ = 26;
 inline constexpr std::uint8_t escape = 27;
 }  // namespace keycode
 
 // PC scan codes of the keys without a character (the second byte that the BIOS reports
 // after a 0).
 namespace scancode {
+inline constexpr std::uint8_t ctrl2 = 3;  // Ctrl+2, the key that gives Ctrl+@ (NUL)
+inline constexpr std::uint8_t altBackspace = 14;
 inline constexpr std::uint8_t shiftTab = 15;
 inline constexpr std::uint8_t altQ = 16;  // Alt+Q W E R T Y U I O P are 16..25
 inline constexpr std::uint8_t altA = 30;  // Alt+A S D F G H J K L are 30..38
@@ -47,6 +50,8 @@ inline constexpr std::uint8_t pageDown = 81;
 inline constexpr std::uint8_t insert = 82;
 inline constexpr std::uint8_t del = 83;
 inline constexpr std::uint8_t alt1 = 120;  // Alt+1..9, 0 are 120..129
+inline constexpr std::uint8_t altMinus = 130;
+inline constexpr std::uint8_t altEquals = 131;
 inline constexpr std::uint8_t f11 = 133;
 inline constexpr std::uint8_t f12 = 134;
 }  // namespace scancode

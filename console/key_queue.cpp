@@ -2,6 +2,8 @@
 
 #include "console/key_queue.hpp"
 
+#include "console/platform.hpp"
+
 namespace noughts {
 
 bool KeyQueue::Push(Key key) {
@@ -19,6 +21,12 @@ std::optional<Key> KeyQueue::Pop() {
     const Key key = keys_.front();
     keys_.pop_front();
     return key;
+}
+
+void TypeKey(KeyQueue& keys, Key key, Platform& platform) {
+    if (!keys.Push(key)) {
+        platform.Alert();
+    }
 }
 
 }  // namespace noughts

@@ -10,13 +10,16 @@
 
 namespace noughts {
 
-// Keys typed and not yet taken, oldest first. The PC's buffer held 15 keys and beeped when
-// full; this one holds a whole pasted paragraph, and drops what comes beyond that.
+class Platform;
+
+// Keys typed and not yet taken, oldest first. The PC's buffer held 15 keys and beeped at a key
+// that did not fit; this one holds a whole pasted paragraph, and refuses what comes beyond.
 class KeyQueue {
 public:
     static constexpr std::size_t capacity = 4096;
 
-    // Returns false (and drops the key) when the queue is full.
+    // Returns false (and drops the key) when the queue is full. Front ends hand over typed
+    // keys through TypeKey instead.
     bool Push(Key key);
     std::optional<Key> Pop();
     bool Empty() const { return keys_.empty(); }
@@ -26,5 +29,10 @@ public:
 private:
     std::deque<Key> keys_{};
 };
+
+// How every front end hands a typed key to the console: into the queue, or, when the queue is
+// full, refused with the platform's alert, as the PC's keyboard buffer beeped when full. Each
+// refused key sounds the alert, as each one did on the PC.
+void TypeKey(KeyQueue& keys, Key key, Platform& platform);
 
 }  // namespace noughts

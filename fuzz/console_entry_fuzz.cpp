@@ -12,6 +12,7 @@
 
 #include "console/console.hpp"
 #include "console/headless/headless_platform.hpp"
+#include "tests/support/strength_prompt.hpp"
 
 namespace {
 
@@ -53,7 +54,7 @@ void Check(bool holds) {
 }
 
 // The prompt of the strength question: 45 characters, so the answer starts in column 46.
-constexpr noughts::TextView prompt = "Choose level (1=Weak,2=Medium,3=Unbeatable) \xAF";
+constexpr noughts::TextView prompt = noughts::test::strengthPrompt;
 
 }  // namespace
 

@@ -24,7 +24,7 @@ Stage BetweenGames(GameContext& context) {
     state.firstOffCentre = 0;
     if (state.levelRestorePending == 1) {
         state.levelRestorePending = 0;
-        state.level = 3;
+        state.level = Strength::Unbeatable;
     }
     DrawScoreboard(state, console);
     console.MoveCursor(promptRow, promptColumn);

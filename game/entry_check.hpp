@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "console/console.hpp"
-#include "game/game_state.hpp"
+#include "model/game_state.hpp"
 
 namespace noughts {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "game/game_state.hpp"
-#include "player/square_draw.hpp"
+#include "model/game_state.hpp"
+#include "player/square_picker.hpp"
 
 namespace noughts {
 
@@ -13,7 +13,7 @@ namespace noughts {
 struct GameContext {
     Console& console;
     GameState& state;
-    SquareDraw& draw;
+    SquarePicker& picker;
 };
 
 }  // namespace noughts

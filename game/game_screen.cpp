@@ -16,7 +16,9 @@ constexpr int leftBoxColumn = 1;
 constexpr int rightBoxColumn = 58;
 constexpr int boxWidth = 22;
 constexpr int promptRow = 18;
-constexpr int answerColumn = 33;  // after the prompt, its question mark and a blank
+// What ReadField shows after its prompt; the answer is typed right after it.
+constexpr TextView fieldMarker = "? ";
+constexpr int answerColumn = static_cast<int>(texts::starterPrompt.size() + fieldMarker.size()) + 1;
 
 void DrawScoreBox(Console& console, int column, TextView label, float points) {
     console.MoveCursor(1, column);
@@ -44,11 +46,12 @@ void DrawGameScreen(const GameState& state, Console& console) {
     }
     DrawScoreboard(state, console);
     // Each label is written one column to the left of its cell: the number text puts a blank
-    // in front of the digit, so the digit lands on the cell itself.
+    // in front of the digit, so the digit lands on the cell itself, where the mark will go.
     for (int r = 1; r <= 3; ++r) {
         for (int c = 1; c <= 3; ++c) {
-            console.MoveCursor(2 * r + 4, 4 * c + 31);
-            console.WriteNumber(static_cast<float>(state.labelBase[r] + c), true);
+            const int square = state.labelBase[r] + c;
+            console.MoveCursor(state.cellRow[square], state.cellCol[square] - 1);
+            console.WriteNumber(static_cast<float>(square), true);
         }
     }
 }
@@ -82,7 +85,7 @@ Stage AskStarter(GameContext& context) {
             // on the prompt's own row, before the answer is looked at.
             DrawGameScreen(state, console);
             console.MoveCursor(promptRow, 1);
-            console.WriteText(Text(texts::starterPrompt) + "? " + answer, false);
+            console.WriteText(Text(texts::starterPrompt) + Text(fieldMarker) + answer, false);
         }
         const auto digit = TakeDigitAnswer(state, console, answer, promptRow, answerColumn);
         if (!digit) {

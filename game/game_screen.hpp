@@ -4,8 +4,8 @@
 
 #include "console/console.hpp"
 #include "game/game_context.hpp"
-#include "game/game_state.hpp"
 #include "game/stage.hpp"
+#include "model/game_state.hpp"
 
 namespace noughts {
 

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "game/game_state.hpp"
+#include "model/game_state.hpp"
 
 namespace noughts {
 

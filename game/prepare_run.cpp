@@ -2,7 +2,7 @@
 
 #include "game/prepare_run.hpp"
 
-#include "game/tables.hpp"
+#include "model/tables.hpp"
 
 namespace noughts {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "game/game_state.hpp"
+#include "model/game_state.hpp"
 
 namespace noughts {
 

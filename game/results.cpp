@@ -11,6 +11,10 @@ namespace {
 
 constexpr int bannerRow = 14;
 constexpr int sweepSteps = 32;
+// Where the two texts of the banner stand at the first step; at each step after it they move
+// one column towards each other.
+constexpr int leftTextFirstColumn = 3;
+constexpr int rightTextFirstColumn = 72;
 constexpr int lowestToneHz = 37;
 constexpr int toneStepHz = 5;
 constexpr int falloffStartHz = 160;
@@ -45,10 +49,10 @@ void ShowWin(GameContext& context, const WinDisplay& display) {
     }
     console.SetColour(display.bannerForeground, display.bannerBackground);
     for (int i = 1; i <= sweepSteps; ++i) {
-        console.MoveCursor(bannerRow, 2 + i);
+        console.MoveCursor(bannerRow, leftTextFirstColumn + (i - 1));
         console.WriteText(display.leftText, true);
         console.PlayTone(toneStepHz * i + lowestToneHz, sweepToneTicks);
-        console.MoveCursor(bannerRow, 73 - i);
+        console.MoveCursor(bannerRow, rightTextFirstColumn - (i - 1));
         console.WriteText(display.rightText, true);
         console.PlayTone(falloffStartHz - toneStepHz * i + lowestToneHz, sweepToneTicks);
     }

@@ -5,15 +5,15 @@
 #include "game/game_context.hpp"
 #include "game/prepare_run.hpp"
 #include "game/stage_loop.hpp"
-#include "player/random_square_draw.hpp"
+#include "player/random_square_picker.hpp"
 
 namespace noughts {
 
 void StartProgram(Console& console) {
     GameState state{};
     PrepareRun(state, console);
-    RandomSquareDraw draw{[&console] { return console.RandomUnit(); }};
-    GameContext context{console, state, draw};
+    RandomSquarePicker picker{[&console] { return console.RandomUnit(); }};
+    GameContext context{console, state, picker};
     RunStages(context, Stage::SelectLevel);
 }
 

@@ -2,8 +2,11 @@
 
 #pragma once
 
+#include <cstddef>
+
 #include "console/text.hpp"
 #include "game/fixed_text.hpp"
+#include "player/strength_table.hpp"
 
 namespace noughts::texts {
 
@@ -25,8 +28,37 @@ inline constexpr auto twentyHorizontal = RepeatText<20>(cp437::boxHorizontal);
 
 namespace built {
 using namespace glyph;
-inline constexpr auto levelPrompt =
-    JoinText<45>({"Choose level (1=Weak,2=Medium,3=Unbeatable) ", guillemet});
+
+// The strength prompt offers the rows of the strength table, digit and name, in their order:
+// "Choose level (1=Weak,2=Medium,3=Unbeatable) »". `put` takes the pieces one by one.
+constexpr void WriteLevelPrompt(auto&& put) {
+    put("Choose level (");
+    for (std::size_t i = 0; i < strengthTable.size(); ++i) {
+        if (i > 0) {
+            put(",");
+        }
+        put(TextView{&strengthTable[i].digit, 1});
+        put("=");
+        put(strengthTable[i].name);
+    }
+    put(") ");
+    put(guillemet);
+}
+constexpr std::size_t LevelPromptLength() {
+    std::size_t length = 0;
+    WriteLevelPrompt([&length](TextView piece) { length += piece.size(); });
+    return length;
+}
+inline constexpr auto levelPrompt = [] {
+    FixedText<LevelPromptLength()> text{};
+    std::size_t length = 0;
+    WriteLevelPrompt([&](TextView piece) {
+        for (char c : piece) {
+            text.chars[length++] = c;
+        }
+    });
+    return text;
+}();
 inline constexpr auto gridCellRow = JoinText<11>({"   ", vertical, "   ", vertical, "   "});
 inline constexpr auto gridDivider = JoinText<11>(
     {threeHorizontal.View(), cross, threeHorizontal.View(), cross, threeHorizontal.View()});

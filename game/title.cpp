@@ -5,13 +5,15 @@
 #include "game/colours.hpp"
 #include "game/entry_check.hpp"
 #include "game/texts.hpp"
+#include "player/strength_table.hpp"
 
 namespace noughts {
 
 namespace {
 
 constexpr int promptRow = 19;
-constexpr int answerColumn = 46;  // just after the 45 characters of the prompt
+// ReadLine adds nothing to the prompt: the answer is typed right after it.
+constexpr int answerColumn = static_cast<int>(texts::levelPrompt.size()) + 1;
 
 }  // namespace
 
@@ -53,8 +55,8 @@ Stage SelectLevel(GameContext& context) {
         if (!digit) {
             continue;
         }
-        if (*digit >= 1 && *digit <= 3) {
-            state.level = *digit;
+        if (const std::optional<Strength> strength = StrengthOfDigit(*digit)) {
+            state.level = *strength;
             return Stage::StartGame;
         }
         BlankRefusedDigit(console, promptRow, answerColumn);

@@ -8,14 +8,16 @@
 #include "game/entry_check.hpp"
 #include "game/line_check.hpp"
 #include "game/texts.hpp"
-#include "player/choosers.hpp"
+#include "model/first_off_centre.hpp"
+#include "player/strength_table.hpp"
 
 namespace noughts {
 
 namespace {
 
 constexpr int promptRow = 18;
-constexpr int entryColumn = 41;  // just after the 40 characters of the prompt
+// ReadLine echoes the entry right after the prompt.
+constexpr int entryColumn = static_cast<int>(texts::movePrompt.size()) + 1;
 constexpr int messageRow = 22;
 constexpr int messageColumn = 25;
 constexpr int messageEraseLength = 32;
@@ -25,7 +27,25 @@ constexpr float firstToneTicks = 0.1f;
 constexpr int secondToneHz = 196;
 constexpr float secondToneTicks = 0.5f;
 
-constexpr int centre = 5;
+// The rules of a mark, the same for both sides but for the orientation rule: the player's marks
+// go through it here, the computer's through the Unbeatable chooser when it picks them.
+Stage RecordMark(GameState& state, int square, CellValue mark) {
+    assert(square >= 1 && square <= 9 && state.board[square] == Empty);
+    state.board[square] = mark;
+    ++state.moveCount;
+    if (mark == PlayerMark) {
+        RecordFirstOffCentre(state, square);
+    }
+    CheckLines(state, mark);
+    if (state.lineFound == 1) {
+        return mark == PlayerMark ? Stage::ShowPlayerWin : Stage::ShowComputerWin;
+    }
+    // The line comes first: a ninth mark that completes one is a win.
+    if (state.moveCount == 9) {
+        return Stage::ShowDraw;
+    }
+    return mark == PlayerMark ? Stage::ComputerTurn : Stage::PlayerTurn;
+}
 
 }  // namespace
 
@@ -51,6 +71,10 @@ Stage PlayerTurn(GameContext& context) {
         }
         square = entry.front() - '0';
         if (square == 0) {
+            // The digit 0 passes the entry check but names no square: it is answered with the
+            // beep of a refused entry. RejectEntry also sets `rejected`, and left at 1 it would
+            // refuse the next answer as well, however good, so it is put back at once and the
+            // prompt simply asks again.
             RejectEntry(state, console);
             state.rejected = 0;
             continue;
@@ -65,33 +89,15 @@ Stage PlayerTurn(GameContext& context) {
     console.SetColour(colour::lightCyan);
     console.MoveCursor(state.cellRow[square], state.cellCol[square]);
     console.WriteText(texts::playerMark, true);
-    state.board[square] = PlayerMark;
-    ++state.moveCount;
-    // At strength 3 the first off-centre square fixes the board's orientation for the book.
-    if (state.level == 3 && state.firstOffCentre == 0 && square != centre) {
-        state.firstOffCentre = square;
-    }
-
-    CheckLines(state, PlayerMark);
-    if (state.lineFound == 1) {
-        return Stage::ShowPlayerWin;
-    }
-    if (state.moveCount == 9) {
-        return Stage::ShowDraw;
-    }
-    return Stage::ComputerTurn;
+    return RecordPlayerMark(state, square);
 }
 
 Stage ComputerTurn(GameContext& context) {
     GameState& state = context.state;
     assert(state.moveCount < 9);
-    if (state.level == 1) {
-        state.computerSquare = ChooseWeak(state, context.draw);
-    } else if (state.level == 2) {
-        state.computerSquare = ChooseMedium(state, context.draw);
-    } else {
-        state.computerSquare = ChooseUnbeatable(state, context.draw);
-    }
+    // The chooser is looked up at every turn: after a fall-back of the Unbeatable strength
+    // the rest of the game is Medium play.
+    state.computerSquare = RowOf(state.level).choose(state, context.picker);
     return Stage::PlaceComputerMark;
 }
 
@@ -106,17 +112,7 @@ Stage PlaceComputerMark(GameContext& context) {
     console.SetColour(colour::yellow);
     console.MoveCursor(state.cellRow[square], state.cellCol[square]);
     console.WriteText(texts::computerMark, true);
-    state.board[square] = ComputerMark;
-    ++state.moveCount;
-
-    CheckLines(state, ComputerMark);
-    if (state.lineFound == 1) {
-        return Stage::ShowComputerWin;
-    }
-    if (state.moveCount == 9) {
-        return Stage::ShowDraw;
-    }
-    return Stage::PlayerTurn;
+    return RecordComputerMark(state);
 }
 
 void ReportImpossibleMove(Console& console) {
@@ -127,6 +123,14 @@ void ReportImpossibleMove(Console& console) {
     console.WaitKey();
     console.MoveCursor(messageRow, messageColumn);
     console.WriteSpaces(messageEraseLength);
+}
+
+Stage RecordPlayerMark(GameState& state, int square) {
+    return RecordMark(state, square, PlayerMark);
+}
+
+Stage RecordComputerMark(GameState& state) {
+    return RecordMark(state, state.computerSquare, ComputerMark);
 }
 
 }  // namespace noughts

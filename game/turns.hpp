@@ -4,23 +4,32 @@
 
 #include "game/game_context.hpp"
 #include "game/stage.hpp"
+#include "model/game_state.hpp"
 
 namespace noughts {
 
-// One turn of the player: reads and checks a square, draws and records the `x`, then checks
-// for a line. Next: ComputerTurn, ShowPlayerWin or ShowDraw.
+// One turn of the player: reads and checks a square, draws the `x` and records it.
+// Next: ComputerTurn, ShowPlayerWin or ShowDraw.
 Stage PlayerTurn(GameContext& context);
 
-// Takes the square from the chooser of the current level (1 Weak, 2 Medium, any other
-// Unbeatable) into computerSquare. Next: PlaceComputerMark.
+// Takes the square from the chooser of the current strength into computerSquare.
+// Next: PlaceComputerMark.
 Stage ComputerTurn(GameContext& context);
 
-// Sounds the computer's two tones, draws and records its `o` on computerSquare, then checks
-// for a line. Next: PlayerTurn, ShowComputerWin or ShowDraw.
+// Sounds the computer's two tones, draws its `o` on computerSquare and records it.
+// Next: PlayerTurn, ShowComputerWin or ShowDraw.
 Stage PlaceComputerMark(GameContext& context);
 
 // Tells the player that the square is taken, waits for a key (which is not used as a move)
 // and erases the message.
 void ReportImpossibleMove(Console& console);
+
+// The rules of a mark, without the screen: the mark goes on the board; at strength
+// Unbeatable the player's first mark off the centre fixes the orientation; then a line of
+// the mark wins, a ninth mark without one draws, and otherwise the other side moves.
+// `square` is an Empty cell.
+Stage RecordPlayerMark(GameState& state, int square);
+// The same for the computer's mark on computerSquare.
+Stage RecordComputerMark(GameState& state);
 
 }  // namespace noughts

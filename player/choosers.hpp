@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "game/game_state.hpp"
-#include "player/square_draw.hpp"
+#include "model/game_state.hpp"
+#include "player/square_picker.hpp"
 
 namespace noughts {
 
@@ -13,10 +13,10 @@ namespace noughts {
 // must hold at least one.
 
 // Weak: a random empty square.
-int ChooseWeak(const GameState& state, SquareDraw& draw);
+int ChooseWeak(const GameState& state, SquarePicker& picker);
 
 // Medium: complete an own line of two, else block the player's, else as Weak.
-int ChooseMedium(const GameState& state, SquareDraw& draw);
+int ChooseMedium(const GameState& state, SquarePicker& picker);
 
 // Of line `line` (1..8 of lineTable), which holds exactly two marks of one side: its
 // remaining square when that cell is Empty, nothing when it holds the other side's mark.
@@ -25,6 +25,6 @@ std::optional<int> TakeOpenCell(const GameState& state, int line);
 // Unbeatable: the position book, in canonical orientation; falls back to Medium play for
 // the rest of the game when the book has no entry. May set firstOffCentre, level and
 // levelRestorePending.
-int ChooseUnbeatable(GameState& state, SquareDraw& draw);
+int ChooseUnbeatable(GameState& state, SquarePicker& picker);
 
 }  // namespace noughts

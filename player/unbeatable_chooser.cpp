@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 
+#include "model/first_off_centre.hpp"
 #include "player/choosers.hpp"
 #include "player/position_book.hpp"
 
@@ -29,20 +30,21 @@ std::string Canonicalise(const GameState& state, std::string_view text) {
     return canonical;
 }
 
-int FallBackToMedium(GameState& state, SquareDraw& draw) {
-    state.level = 2;
+int FallBackToMedium(GameState& state, SquarePicker& picker) {
+    state.level = Strength::Medium;
     state.levelRestorePending = 1;
-    return ChooseMedium(state, draw);
+    return ChooseMedium(state, picker);
 }
 
-int ChooseUnbeatable(GameState& state, SquareDraw& draw) {
+int ChooseUnbeatable(GameState& state, SquarePicker& picker) {
+    assert(state.level == Strength::Unbeatable);
     std::string key = BoardKey(state);
     if (state.firstOffCentre != 0) {
         key = Canonicalise(state, key);
     }
     const std::optional<int> entry = FindBookEntry(key);
     if (!entry) {
-        return FallBackToMedium(state, draw);
+        return FallBackToMedium(state, picker);
     }
 
     std::string mask(BookMask(positionBook[static_cast<std::size_t>(*entry - 1)]));
@@ -60,11 +62,9 @@ int ChooseUnbeatable(GameState& state, SquareDraw& draw) {
     }
     assert(allowed.any());
 
-    const int square = draw.Draw(allowed);
+    const int square = picker.Pick(allowed);
     assert(state.board[square] == Empty);
-    if (state.firstOffCentre == 0 && square != 5) {
-        state.firstOffCentre = square;
-    }
+    RecordFirstOffCentre(state, square);
     return square;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/game_state.hpp"
-#include "player/square_draw.hpp"
+#include "model/game_state.hpp"
+#include "player/square_picker.hpp"
 
 namespace noughts {
 
@@ -18,9 +18,9 @@ std::string BoardKey(const GameState& state);
 // firstOffCentre must not be 0. Three applications undo one.
 std::string Canonicalise(const GameState& state, std::string_view text);
 
-// The book has no entry for the board: Medium play for the rest of the game (level 2, with
-// levelRestorePending 1 so that the game after it is played at strength 3 again), starting
+// The book has no entry for the board: Medium play for the rest of the game (level becomes
+// Medium, with levelRestorePending 1 so that the game after it is Unbeatable again), starting
 // with this move.
-int FallBackToMedium(GameState& state, SquareDraw& draw);
+int FallBackToMedium(GameState& state, SquarePicker& picker);
 
 }  // namespace noughts

@@ -35,7 +35,7 @@ std::optional<int> FindOpenPair(const GameState& state, int mark) {
 
 }  // namespace
 
-int ChooseWeak(const GameState& state, SquareDraw& draw) {
+int ChooseWeak(const GameState& state, SquarePicker& picker) {
     SquareSet empty;
     for (int square = 1; square <= 9; ++square) {
         if (state.board[square] == Empty) {
@@ -43,12 +43,12 @@ int ChooseWeak(const GameState& state, SquareDraw& draw) {
         }
     }
     assert(empty.any());
-    const int square = draw.Draw(empty);
+    const int square = picker.Pick(empty);
     assert(state.board[square] == Empty);
     return square;
 }
 
-int ChooseMedium(const GameState& state, SquareDraw& draw) {
+int ChooseMedium(const GameState& state, SquarePicker& picker) {
     // Its own win comes before any block.
     if (const std::optional<int> square = FindOpenPair(state, ComputerMark)) {
         return *square;
@@ -56,7 +56,7 @@ int ChooseMedium(const GameState& state, SquareDraw& draw) {
     if (const std::optional<int> square = FindOpenPair(state, PlayerMark)) {
         return *square;
     }
-    return ChooseWeak(state, draw);
+    return ChooseWeak(state, picker);
 }
 
 std::optional<int> TakeOpenCell(const GameState& state, int line) {

@@ -47,7 +47,7 @@ void HeadlessPlatform::CollectKeys(KeyQueue& keys) {
 void HeadlessPlatform::CollectDue(KeyQueue& keys) {
     while (KeyDue()) {
         emptyPolls_ = 0;
-        keys.Push(script_.front().key);
+        TypeKey(keys, script_.front().key, *this);
         script_.pop_front();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "console/textmode/cp437_unicode.hpp"
@@ -13,99 +14,98 @@ namespace noughts {
 namespace {
 
 constexpr std::uint8_t esc = 0x1B;
+constexpr std::uint8_t bel = 0x07;
 constexpr std::size_t maxParameterBytes = 16;
+// Terminals' replies and the strings a paste may hold are far shorter; past this it is no
+// control string, and what follows is read as keys again.
+constexpr std::size_t maxStringBytes = 4096;
 
-// The PC reports Alt with a letter by the letter's scan code, in keyboard order.
+constexpr Key Ext(int scan) {
+    return Key::Extended(static_cast<std::uint8_t>(scan));
+}
+constexpr Key Char(int code) {
+    return Key::Character(static_cast<std::uint8_t>(code));
+}
+
+// Every sequence of a key, as the terminal sends it after Esc without modifiers, and the PC
+// key it stands for. Modified forms ("[1;5A", "[3;5~") and rxvt's "^", "@" and "$" endings
+// of the "~" forms are brought to these forms first.
+struct SequenceKey {
+    std::string_view sequence;
+    Key key;
+};
+
+// clang-format off
+constexpr SequenceKey sequenceKeys[] = {
+    // The cursor block and F1..F4 as xterm sends them: CSI, or SS3 in application mode.
+    {"[A",   Ext(scancode::up)},       {"OA",   Ext(scancode::up)},
+    {"[B",   Ext(scancode::down)},     {"OB",   Ext(scancode::down)},
+    {"[C",   Ext(scancode::right)},    {"OC",   Ext(scancode::right)},
+    {"[D",   Ext(scancode::left)},     {"OD",   Ext(scancode::left)},
+    {"[H",   Ext(scancode::home)},     {"OH",   Ext(scancode::home)},
+    {"[F",   Ext(scancode::end)},      {"OF",   Ext(scancode::end)},
+    {"[P",   Ext(scancode::f1)},       {"OP",   Ext(scancode::f1)},
+    {"[Q",   Ext(scancode::f1 + 1)},   {"OQ",   Ext(scancode::f1 + 1)},
+    {"[R",   Ext(scancode::f1 + 2)},   {"OR",   Ext(scancode::f1 + 2)},
+    {"[S",   Ext(scancode::f1 + 3)},   {"OS",   Ext(scancode::f1 + 3)},
+    {"[Z",   Ext(scancode::shiftTab)},
+    // The vt220 forms, CSI number ~.
+    {"[1~",  Ext(scancode::home)},     {"[7~",  Ext(scancode::home)},
+    {"[4~",  Ext(scancode::end)},      {"[8~",  Ext(scancode::end)},
+    {"[2~",  Ext(scancode::insert)},   {"[3~",  Ext(scancode::del)},
+    {"[5~",  Ext(scancode::pageUp)},   {"[6~",  Ext(scancode::pageDown)},
+    {"[11~", Ext(scancode::f1)},       {"[12~", Ext(scancode::f1 + 1)},
+    {"[13~", Ext(scancode::f1 + 2)},   {"[14~", Ext(scancode::f1 + 3)},
+    {"[15~", Ext(scancode::f1 + 4)},   {"[17~", Ext(scancode::f1 + 5)},
+    {"[18~", Ext(scancode::f1 + 6)},   {"[19~", Ext(scancode::f1 + 7)},
+    {"[20~", Ext(scancode::f1 + 8)},   {"[21~", Ext(scancode::f1 + 9)},
+    {"[23~", Ext(scancode::f11)},      {"[24~", Ext(scancode::f12)},
+    // The linux console's F1..F5.
+    {"[[A",  Ext(scancode::f1)},       {"[[B",  Ext(scancode::f1 + 1)},
+    {"[[C",  Ext(scancode::f1 + 2)},   {"[[D",  Ext(scancode::f1 + 3)},
+    {"[[E",  Ext(scancode::f1 + 4)},
+    // The keypad in application mode gives its characters.
+    {"OM",   Char(keycode::enter)},
+    {"Oj",   Char('*')},  {"Ok",   Char('+')},  {"Om",   Char('-')},
+    {"On",   Char('.')},  {"Oo",   Char('/')},  {"OX",   Char('=')},
+    {"Op",   Char('0')},  {"Oq",   Char('1')},  {"Or",   Char('2')},  {"Os",   Char('3')},
+    {"Ot",   Char('4')},  {"Ou",   Char('5')},  {"Ov",   Char('6')},  {"Ow",   Char('7')},
+    {"Ox",   Char('8')},  {"Oy",   Char('9')},
+};
+
+// Alt with a character key: the PC reports the key's scan code, numbered in keyboard order
+// along each row from the first key's.
+struct AltRow {
+    std::string_view keys;
+    std::uint8_t firstScan;
+};
+
+constexpr AltRow altRows[] = {
+    {"qwertyuiop", scancode::altQ},
+    {"asdfghjkl",  scancode::altA},
+    {"zxcvbnm",    scancode::altZ},
+    {"1234567890", scancode::alt1},
+    {"-=",         scancode::altMinus},
+};
+// clang-format on
+
+std::optional<Key> FindSequenceKey(std::string_view sequence) {
+    for (const SequenceKey& entry : sequenceKeys) {
+        if (entry.sequence == sequence) {
+            return entry.key;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<Key> AltKey(std::uint8_t byte) {
-    constexpr std::string_view topRow = "qwertyuiop";
-    constexpr std::string_view homeRow = "asdfghjkl";
-    constexpr std::string_view bottomRow = "zxcvbnm";
     const char c = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
-    if (const auto at = topRow.find(c); at != std::string_view::npos) {
-        return Key::Extended(static_cast<std::uint8_t>(scancode::altQ + at));
+    for (const AltRow& row : altRows) {
+        if (const auto at = row.keys.find(c); at != std::string_view::npos) {
+            return Ext(row.firstScan + static_cast<int>(at));
+        }
     }
-    if (const auto at = homeRow.find(c); at != std::string_view::npos) {
-        return Key::Extended(static_cast<std::uint8_t>(scancode::altA + at));
-    }
-    if (const auto at = bottomRow.find(c); at != std::string_view::npos) {
-        return Key::Extended(static_cast<std::uint8_t>(scancode::altZ + at));
-    }
-    if (c >= '1' && c <= '9') {
-        return Key::Extended(static_cast<std::uint8_t>(scancode::alt1 + (c - '1')));
-    }
-    switch (c) {
-        case '0':
-            return Key::Extended(scancode::alt1 + 9);
-        case '-':
-            return Key::Extended(130);
-        case '=':
-            return Key::Extended(131);
-        default:
-            return std::nullopt;
-    }
-}
-
-// The keys of the cursor block and F1..F4 that xterm sends as CSI or SS3 with a letter.
-std::optional<Key> LetterKey(char final) {
-    switch (final) {
-        case 'A':
-            return Key::Extended(scancode::up);
-        case 'B':
-            return Key::Extended(scancode::down);
-        case 'C':
-            return Key::Extended(scancode::right);
-        case 'D':
-            return Key::Extended(scancode::left);
-        case 'H':
-            return Key::Extended(scancode::home);
-        case 'F':
-            return Key::Extended(scancode::end);
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-            return Key::Extended(static_cast<std::uint8_t>(scancode::f1 + (final - 'P')));
-        default:
-            return std::nullopt;
-    }
-}
-
-// The vt220 forms, CSI number ~ (rxvt ends modified ones with ^, @ or $ instead).
-std::optional<Key> TildeKey(int number) {
-    switch (number) {
-        case 1:
-        case 7:
-            return Key::Extended(scancode::home);
-        case 2:
-            return Key::Extended(scancode::insert);
-        case 3:
-            return Key::Extended(scancode::del);
-        case 4:
-        case 8:
-            return Key::Extended(scancode::end);
-        case 5:
-            return Key::Extended(scancode::pageUp);
-        case 6:
-            return Key::Extended(scancode::pageDown);
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-            return Key::Extended(static_cast<std::uint8_t>(scancode::f1 + (number - 11)));
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-            return Key::Extended(static_cast<std::uint8_t>(scancode::f1 + 5 + (number - 17)));
-        case 23:
-            return Key::Extended(scancode::f11);
-        case 24:
-            return Key::Extended(scancode::f12);
-        default:
-            return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 // The first number of a parameter string such as "3;5"; -1 for none, -2 for a malformed one.
@@ -132,35 +132,19 @@ std::optional<Key> CsiKey(std::string_view parameters, char final) {
         }
     }
     const int number = FirstNumber(parameters);
-    if (number == -2) {
-        return std::nullopt;
-    }
     if (final == '~' || final == '^' || final == '@' || final == '$') {
-        return TildeKey(number);
+        return number < 0 ? std::nullopt : FindSequenceKey("[" + std::to_string(number) + "~");
     }
-    if (number > 1) {
+    // A letter form carries its modifiers as a second parameter after a first one of 1.
+    if (number == -2 || number > 1) {
         return std::nullopt;
     }
-    if (final == 'Z') {
-        return Key::Extended(scancode::shiftTab);
-    }
-    return LetterKey(final);
+    return FindSequenceKey(std::string{'[', final});
 }
 
-// SS3 forms: the cursor block and F1..F4, and the keypad in application mode.
-std::optional<Key> Ss3Key(char final) {
-    if (final == 'M') {
-        return Key::Character(keycode::enter);
-    }
-    if (final >= 'p' && final <= 'y') {
-        return Key::Character(static_cast<std::uint8_t>('0' + (final - 'p')));
-    }
-    constexpr std::string_view keypadFinals = "jkmnoX";
-    constexpr std::string_view keypadCharacters = "*+-./=";
-    if (const auto at = keypadFinals.find(final); at != std::string_view::npos) {
-        return Key::Character(static_cast<std::uint8_t>(keypadCharacters[at]));
-    }
-    return LetterKey(final);
+// The introducers of ECMA-48's control strings: OSC, DCS, SOS, PM and APC.
+bool IntroducesControlString(std::uint8_t byte) {
+    return byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_';
 }
 
 void Emit(std::optional<Key> key, std::vector<DecodedKey>& out) {
@@ -189,6 +173,9 @@ void KeyDecoder::Tick(TimePoint now, std::vector<DecodedKey>& out) {
     }
     if (state_ == State::escape) {
         out.push_back(DecodedKey::Of(Key::Character(keycode::escape)));
+    } else if (state_ == State::controlString && stringLength_ == 0) {
+        // Nothing came after "Esc P" or "Esc X": Alt with that letter, not a string.
+        Emit(AltKey(stringIntroducer_), out);
     }
     Reset();
 }
@@ -206,6 +193,9 @@ void KeyDecoder::Reset() {
     overflow_ = false;
     utf8Remaining_ = 0;
     swallowCharacter_ = false;
+    stringIntroducer_ = 0;
+    stringLength_ = 0;
+    mouseBytesLeft_ = 0;
 }
 
 void KeyDecoder::Begin(State state) {
@@ -238,6 +228,17 @@ void KeyDecoder::Process(std::uint8_t byte, std::vector<DecodedKey>& out) {
         case State::utf8:
             Utf8(byte, out);
             break;
+        case State::controlString:
+            ControlString(byte, out);
+            break;
+        case State::controlStringEscape:
+            ControlStringEscape(byte, out);
+            break;
+        case State::mouseReport:
+            if (--mouseBytesLeft_ == 0) {
+                Reset();
+            }
+            break;
     }
 }
 
@@ -249,7 +250,7 @@ void KeyDecoder::Ground(std::uint8_t byte, std::vector<DecodedKey>& out) {
     } else if (byte == 0x7F || byte == 0x08) {
         out.push_back(DecodedKey::Of(Key::Character(keycode::backspace)));
     } else if (byte == 0) {
-        out.push_back(DecodedKey::Of(Key::Extended(3)));  // Ctrl+2 (Ctrl+@) on the PC
+        out.push_back(DecodedKey::Of(Ext(scancode::ctrl2)));
     } else if (byte < 0x80) {
         out.push_back(DecodedKey::Of(Key::Character(byte)));
     } else if (byte >= 0xC2 && byte <= 0xF4) {
@@ -276,6 +277,9 @@ void KeyDecoder::Escape(std::uint8_t byte, std::vector<DecodedKey>& out) {
         Begin(State::csi);
     } else if (byte == 'O') {
         Begin(State::ss3);
+    } else if (IntroducesControlString(byte)) {
+        Begin(State::controlString);
+        stringIntroducer_ = byte;
     } else if (byte == esc) {
         // Esc typed twice: the first one is a key of its own.
         out.push_back(DecodedKey::Of(Key::Character(keycode::escape)));
@@ -286,7 +290,7 @@ void KeyDecoder::Escape(std::uint8_t byte, std::vector<DecodedKey>& out) {
         Emit(AltKey(byte), out);
     } else if (byte == 0x7F || byte == 0x08) {
         Reset();
-        out.push_back(DecodedKey::Of(Key::Extended(14)));  // Alt+Backspace
+        out.push_back(DecodedKey::Of(Ext(scancode::altBackspace)));
     } else if (byte >= 0x80) {
         Reset();
         Ground(byte, out);
@@ -315,14 +319,20 @@ void KeyDecoder::Sequence(std::uint8_t byte, std::vector<DecodedKey>& out) {
         return;
     }
     const char final = static_cast<char>(byte);
+    if (state_ == State::csi && final == 'M' && parameters_.empty()) {
+        // An X10 mouse report: the button and the two coordinates follow as three bytes.
+        state_ = State::mouseReport;
+        mouseBytesLeft_ = 3;
+        return;
+    }
     std::optional<Key> key;
     if (!overflow_) {
         if (state_ == State::csi) {
             key = CsiKey(parameters_, final);
         } else if (state_ == State::ss3) {
-            key = Ss3Key(final);
-        } else if (final >= 'A' && final <= 'E') {
-            key = Key::Extended(static_cast<std::uint8_t>(scancode::f1 + (final - 'A')));
+            key = FindSequenceKey(std::string{'O', final});
+        } else {
+            key = FindSequenceKey(std::string{'[', '[', final});
         }
     }
     Reset();
@@ -351,6 +361,28 @@ void KeyDecoder::Utf8(std::uint8_t byte, std::vector<DecodedKey>& out) {
         out.push_back(DecodedKey::Of(Key::Character(*code)));
     } else {
         out.push_back(DecodedKey::Reject());
+    }
+}
+
+void KeyDecoder::ControlString(std::uint8_t byte, std::vector<DecodedKey>& out) {
+    if (byte == bel) {
+        Reset();
+    } else if (byte == esc) {
+        state_ = State::controlStringEscape;
+    } else if (++stringLength_ > maxStringBytes) {
+        Abort(byte, out);
+    } else {
+        // A long string may come in several reads: it lasts while its bytes keep coming.
+        deadline_ = now_ + escapeTimeout_;
+    }
+}
+
+void KeyDecoder::ControlStringEscape(std::uint8_t byte, std::vector<DecodedKey>& out) {
+    Reset();
+    if (byte != '\\') {
+        // Not ST: the string was cut short, and the Esc begins what follows.
+        Begin(State::escape);
+        Escape(byte, out);
     }
 }
 

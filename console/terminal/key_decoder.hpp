@@ -33,7 +33,9 @@ struct DecodedKey {
 // PC scan code, with their modifiers ignored; Esc followed quickly by a letter or digit is
 // that key with Alt. A lone Esc is told from the start of a sequence by time: when nothing
 // follows it within the escape timeout, it is the Esc key. Unknown or malformed sequences
-// are swallowed whole; invalid UTF-8 is dropped.
+// are swallowed whole, and so are the terminal's control strings (OSC, DCS, APC, PM and
+// SOS, up to BEL or ST) and X10 mouse reports, which a paste or a stray reply may bring;
+// invalid UTF-8 is dropped.
 class KeyDecoder {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -53,13 +55,25 @@ public:
     void Reset();
 
 private:
-    enum class State : std::uint8_t { ground, escape, csi, ss3, linuxFunction, utf8 };
+    enum class State : std::uint8_t {
+        ground,
+        escape,
+        csi,
+        ss3,
+        linuxFunction,
+        utf8,
+        controlString,        // after ESC ] P X ^ or _, up to its terminator
+        controlStringEscape,  // an Esc within a control string: ST, or the string cut short
+        mouseReport,          // the three bytes after ESC [ M
+    };
 
     void Process(std::uint8_t byte, std::vector<DecodedKey>& out);
     void Ground(std::uint8_t byte, std::vector<DecodedKey>& out);
     void Escape(std::uint8_t byte, std::vector<DecodedKey>& out);
     void Sequence(std::uint8_t byte, std::vector<DecodedKey>& out);
     void Utf8(std::uint8_t byte, std::vector<DecodedKey>& out);
+    void ControlString(std::uint8_t byte, std::vector<DecodedKey>& out);
+    void ControlStringEscape(std::uint8_t byte, std::vector<DecodedKey>& out);
     // Leaves ground for `state`; the deadline counts from the first byte of the sequence.
     void Begin(State state);
     // Gives up an incomplete sequence and decodes `byte` afresh.
@@ -79,6 +93,10 @@ private:
     std::uint8_t utf8Upper_ = 0xBF;
     // Alt with a character outside ASCII: read the character, give no key.
     bool swallowCharacter_ = false;
+    // The control string being read: the byte after its Esc, and how long it is so far.
+    std::uint8_t stringIntroducer_ = 0;
+    std::size_t stringLength_ = 0;
+    int mouseBytesLeft_ = 0;
 };
 
 // The escape timeout: the user's ESCDELAY value in milliseconds when it is a plain number of

@@ -3,13 +3,19 @@
 #include "console/terminal/signal_relay.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace noughts::signal_relay {
 
@@ -21,6 +27,8 @@ constexpr std::array crashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t pendingTermination = 0;
 volatile sig_atomic_t pendingResize = 0;
+volatile sig_atomic_t pendingStop = 0;
+volatile sig_atomic_t pendingContinue = 0;
 
 // The actions found at Install, indexed by signal number; a crash is passed on to them (the
 // default action, or a sanitizer's report).
@@ -48,18 +56,47 @@ extern "C" void OnResize(int) {
     Wake();
 }
 
+extern "C" void OnStop(int) {
+    pendingStop = 1;
+    Wake();
+}
+
+extern "C" void OnContinue(int) {
+    pendingContinue = 1;
+    Wake();
+}
+
 extern "C" void OnCrash(int signalNumber) {
     if (crashArmed.exchange(false)) {
         const CrashRestore& r = crashRestore;
         tcsetattr(r.inputFd, TCSANOW, &r.inputModes);
-        fcntl(r.inputFd, F_SETFL, r.inputFlags);
-        [[maybe_unused]] const ssize_t written = write(r.outputFd, r.reset, r.resetLength);
+        // A terminal that takes no output now would hold the handler up for good.
+        pollfd out{r.outputFd, POLLOUT, 0};
+        if (poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0) {
+            [[maybe_unused]] const ssize_t written = write(r.outputFd, r.reset, r.resetLength);
+        }
         if (r.savedStderr >= 0) {
             dup2(r.savedStderr, 2);
         }
     }
     sigaction(signalNumber, &previousActions[signalNumber], nullptr);
     raise(signalNumber);
+}
+
+// The parent of `pid`, from the fourth field of /proc/PID/stat (after the name in brackets,
+// which may itself hold blanks and brackets); 0 when it cannot be read.
+pid_t ParentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line{std::istreambuf_iterator<char>(stat), {}};
+    const std::size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(line.substr(nameEnd + 1));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return fields ? parent : 0;
 }
 
 void SetHandler(int signalNumber, void (*handler)(int)) {
@@ -81,10 +118,14 @@ void Install() {
     }
     pendingTermination = 0;
     pendingResize = 0;
+    pendingStop = 0;
+    pendingContinue = 0;
     for (const int s : terminationSignals) {
         SetHandler(s, OnTermination);
     }
     SetHandler(SIGWINCH, OnResize);
+    SetHandler(SIGTSTP, OnStop);
+    SetHandler(SIGCONT, OnContinue);
     for (const int s : crashSignals) {
         SetHandler(s, OnCrash);
     }
@@ -99,7 +140,9 @@ void Uninstall() {
     for (const int s : terminationSignals) {
         sigaction(s, &previousActions[s], nullptr);
     }
-    sigaction(SIGWINCH, &previousActions[SIGWINCH], nullptr);
+    for (const int s : {SIGWINCH, SIGTSTP, SIGCONT}) {
+        sigaction(s, &previousActions[s], nullptr);
+    }
     for (const int s : crashSignals) {
         sigaction(s, &previousActions[s], nullptr);
     }
@@ -129,6 +172,61 @@ bool TakeResize() {
     }
     pendingResize = 0;
     return true;
+}
+
+bool TakeStopRequest() {
+    if (pendingStop == 0) {
+        return false;
+    }
+    pendingStop = 0;
+    return true;
+}
+
+bool TakeContinue() {
+    if (pendingContinue == 0) {
+        return false;
+    }
+    pendingContinue = 0;
+    return true;
+}
+
+bool StopCanBeResumed() {
+    // Up the line of parents while they are in this group (a wrapper script, a subshell):
+    // the first one outside it must be a job-control shell of this session.
+    const pid_t group = getpgrp();
+    const pid_t session = getsid(0);
+    pid_t parent = getppid();
+    for (int depth = 0; depth < 64 && parent > 1; ++depth) {
+        const pid_t parentGroup = getpgid(parent);
+        if (parentGroup < 0) {
+            return false;
+        }
+        if (parentGroup != group) {
+            return getsid(parent) == session;
+        }
+        parent = ParentOf(parent);
+    }
+    return false;
+}
+
+void StopForJobControl(bool wholeGroup) {
+    struct sigaction ours = {};
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGTSTP, &byDefault, &ours);
+    sigset_t stop;
+    sigset_t before;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &stop, &before);
+    if (wholeGroup) {
+        kill(0, SIGTSTP);
+    } else {
+        raise(SIGTSTP);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
 }
 
 void ArmCrashRestore(const CrashRestore& restore) {

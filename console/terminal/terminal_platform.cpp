@@ -16,13 +16,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "console/audio/silent_speaker.hpp"
 #include "console/key_queue.hpp"
 #include "console/terminal/signal_relay.hpp"
 #include "console/textmode/blink_clock.hpp"
 
 namespace noughts {
 
-TerminalPlatform::TerminalPlatform()
+TerminalPlatform::TerminalPlatform(Sound sound)
     : decoder_(EscapeTimeoutFromEnvironment(std::getenv("ESCDELAY"))) {
 #ifdef PR_SET_TIMERSLACK
     // The waits for the tones pace the result animations; the kernel's default slack of
@@ -30,7 +31,7 @@ TerminalPlatform::TerminalPlatform()
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 #endif
     // Opened after the session has sent standard error away from the screen.
-    speaker_ = OpenSpeaker(epoch_);
+    speaker_ = sound == Sound::muted ? std::make_unique<SilentSpeaker>() : OpenSpeaker(epoch_);
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -63,6 +64,13 @@ void TerminalPlatform::HandleSignals() {
     if (const int signalNumber = signal_relay::PendingTermination(); signalNumber != 0) {
         EndBySignal(signalNumber);
     }
+    if (signal_relay::TakeStopRequest()) {
+        StopAndContinue(false);
+    }
+    if (signal_relay::TakeContinue()) {
+        // Stopped by someone else (SIGSTOP), who may have changed the modes meanwhile.
+        Repaint(false);
+    }
     if (signal_relay::TakeResize()) {
         winsize size{};
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -81,23 +89,59 @@ void TerminalPlatform::EndBySignal(int signalNumber) {
     std::_Exit(128 + signalNumber);
 }
 
+void TerminalPlatform::FlushOutput() {
+    while (!session_.Flush()) {
+        signal_relay::DrainWake();
+        if (const int signalNumber = signal_relay::PendingTermination(); signalNumber != 0) {
+            EndBySignal(signalNumber);
+        }
+    }
+}
+
+void TerminalPlatform::StopAndContinue(bool wholeGroup) {
+    if (!signal_relay::StopCanBeResumed()) {
+        return;
+    }
+    session_.Release();
+    FlushOutput();
+    signal_relay::StopForJobControl(wholeGroup);
+    signal_relay::TakeContinue();
+    Repaint(true);
+}
+
+void TerminalPlatform::Repaint(bool afresh) {
+    session_.TakeBack(afresh);
+    renderer_.Invalidate();
+    Redraw();
+}
+
 void TerminalPlatform::ReadInput(KeyQueue& keys) {
-    std::uint8_t buffer[256];
-    for (;;) {
-        const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count > 0) {
-            decoder_.Feed(std::span{buffer, static_cast<std::size_t>(count)},
-                          std::chrono::steady_clock::now(), decoded_);
-            continue;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) == 1) {
+        int available = 0;
+        if ((input.revents & POLLIN) != 0 && ioctl(STDIN_FILENO, FIONREAD, &available) != 0) {
+            available = 0;
         }
-        if (count < 0 && errno == EINTR) {
-            continue;
+        if (available == 0) {
+            // Readable with nothing to read, or hung up: the terminal is gone.
+            EndBySignal(SIGHUP);
         }
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            break;
+        std::uint8_t buffer[256];
+        while (available > 0) {
+            const std::size_t wanted = std::min(sizeof buffer, static_cast<std::size_t>(available));
+            const ssize_t count = read(STDIN_FILENO, buffer, wanted);
+            if (count > 0) {
+                decoder_.Feed(std::span{buffer, static_cast<std::size_t>(count)},
+                              std::chrono::steady_clock::now(), decoded_);
+                available -= static_cast<int>(count);
+            } else if (count < 0 && errno == EINTR) {
+                continue;
+            } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                break;
+            } else {
+                EndBySignal(SIGHUP);
+            }
         }
-        // End of input or a read error: the terminal is gone, as after a hang-up.
-        EndBySignal(SIGHUP);
     }
     decoder_.Tick(std::chrono::steady_clock::now(), decoded_);
     Deliver(keys);
@@ -105,18 +149,31 @@ void TerminalPlatform::ReadInput(KeyQueue& keys) {
 
 void TerminalPlatform::Deliver(KeyQueue& keys) {
     bool typed = false;
+    bool stop = false;
+    bool rejected = false;
     for (const DecodedKey& decoded : decoded_) {
         if (decoded.kind == DecodedKey::Kind::reject) {
-            Alert();
+            rejected = true;
+        } else if (decoded.key == Key::Character(keycode::ctrlZ) &&
+                   signal_relay::StopCanBeResumed()) {
+            // Ctrl+Z stops the program, as in every full-screen program started from a shell
+            // with job control; without one it stays a key without a function.
+            stop = true;
         } else {
-            keys.Push(decoded.key);
+            TypeKey(keys, decoded.key, *this);
             typed = true;
         }
     }
     decoded_.clear();
+    if (rejected) {
+        Alert();
+    }
     // A key is what the computer's tones and the beeps follow: the sound output gets ready now.
     if (typed) {
         speaker_->Prepare();
+    }
+    if (stop) {
+        StopAndContinue(true);
     }
 }
 
@@ -155,14 +212,12 @@ void TerminalPlatform::Wait(KeyQueue& keys, std::optional<PitDuration> deadline,
         }
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_relay::WakeFd(), POLLIN, 0}};
         ppoll(fds, 2, wake ? &timeout : nullptr, nullptr);
+        // A hang-up shows here as well; the next CollectKeys finds it.
     }
 }
 
 void TerminalPlatform::DiscardPendingKeys() {
     tcflush(STDIN_FILENO, TCIFLUSH);
-    std::uint8_t buffer[256];
-    while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
-    }
     decoder_.Reset();
     decoded_.clear();
 }
@@ -188,6 +243,7 @@ void TerminalPlatform::Redraw() {
     }
     drawnBlinkVisible_ = BlinkVisible(std::chrono::steady_clock::now());
     renderer_.Draw(*lastScreen_, drawnBlinkVisible_);
+    FlushOutput();
 }
 
 void TerminalPlatform::RefreshBlink() {
@@ -217,6 +273,7 @@ void TerminalPlatform::StopTones() {
 void TerminalPlatform::Alert() {
     if (!speaker_->Alert()) {
         beep();
+        FlushOutput();
     }
 }
 

@@ -5,27 +5,35 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "console/terminal/signal_relay.hpp"
+#include "console/terminal/standard_descriptors.hpp"
 
 namespace noughts {
 
 namespace {
 
+bool HasCapability(const char* name) {
+    const char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
 // Appends a terminfo string capability to `out`, without its padding delays ($<...>).
 void AppendCapability(const char* name, char* out, std::size_t& length, std::size_t capacity) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
+    if (!HasCapability(name)) {
         return;
     }
-    for (const char* p = value; *p != '\0'; ++p) {
+    for (const char* p = tigetstr(name); *p != '\0'; ++p) {
         if (p[0] == '$' && p[1] == '<') {
             const char* close = std::strchr(p, '>');
             if (close != nullptr) {
@@ -39,27 +47,56 @@ void AppendCapability(const char* name, char* out, std::size_t& length, std::siz
     }
 }
 
+// A terminal that cannot place its cursor anywhere (TERM=dumb, a printing terminal) cannot
+// show the screen; the game would play blind on it.
+bool CanShowTheScreen() {
+    return HasCapability("cup") && tigetflag("hc") <= 0;
+}
+
+std::string TerminalName() {
+    const char* name = std::getenv("TERM");
+    return name == nullptr ? std::string{} : std::string{name};
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession() {
+    OpenStandardDescriptors();
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         throw std::runtime_error("standard input and output must be a terminal");
     }
     if (tcgetattr(STDIN_FILENO, &savedModes_) != 0) {
         throw std::runtime_error("cannot read the terminal's modes");
     }
-    savedInputFlags_ = fcntl(STDIN_FILENO, F_GETFL);
     std::setlocale(LC_ALL, "");
     utf8_ = std::string_view{nl_langinfo(CODESET)} == "UTF-8";
 
+    cursesOutput_.emplace();
+    // Asked first on its own: newterm keeps memory that it never frees when it fails.
+    int lookup = 0;
+    if (setupterm(nullptr, fileno(cursesOutput_->Stream()), &lookup) != OK) {
+        throw std::runtime_error("the terminal type is unknown (TERM=" + TerminalName() + ")");
+    }
+    del_curterm(cur_term);
     signal_relay::Install();
-    if (newterm(nullptr, stdout, stdin) == nullptr) {
+    SCREEN* screen = newterm(nullptr, cursesOutput_->Stream(), stdin);
+    if (screen == nullptr) {
         signal_relay::Uninstall();
-        throw std::runtime_error("the terminal type is unknown (TERM)");
+        throw std::runtime_error("the terminal type is unknown (TERM=" + TerminalName() + ")");
+    }
+    if (!CanShowTheScreen()) {
+        endwin();
+        delscreen(screen);
+        signal_relay::Uninstall();
+        throw std::runtime_error("the terminal cannot place its cursor (TERM=" + TerminalName() +
+                                 ")");
     }
     active_ = true;
-    raw();
-    noecho();
+    // curses took its size from a file that is no terminal: tell it the real one.
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
     nonl();
     // ncurses would otherwise poll the keyboard during every update and put off the rest of
     // the update while keys wait: keys typed during an animation must never hold back its
@@ -72,13 +109,25 @@ TerminalSession::TerminalSession() {
         start_color();
         use_default_colors();
     }
-    fcntl(STDIN_FILENO, F_SETFL, savedInputFlags_ | O_NONBLOCK);
+    writer_.emplace(STDOUT_FILENO);
+    SetProgramModes();
     RedirectStderr();
     PrepareCrashRestore();
 }
 
 TerminalSession::~TerminalSession() {
     Restore();
+}
+
+void TerminalSession::SetProgramModes() {
+    // Raw input: every key comes as it is typed, Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q included,
+    // without echo. The output's processing stays as the user had it.
+    termios modes = savedModes_;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
 }
 
 void TerminalSession::RedirectStderr() {
@@ -96,7 +145,6 @@ void TerminalSession::PrepareCrashRestore() {
     signal_relay::CrashRestore restore{};
     restore.inputFd = STDIN_FILENO;
     restore.inputModes = savedModes_;
-    restore.inputFlags = savedInputFlags_;
     restore.outputFd = STDOUT_FILENO;
     for (const char* name : {"sgr0", "op", "cnorm", "rmcup"}) {
         AppendCapability(name, restore.reset, restore.resetLength, sizeof restore.reset);
@@ -105,21 +153,69 @@ void TerminalSession::PrepareCrashRestore() {
     signal_relay::ArmCrashRestore(restore);
 }
 
+bool TerminalSession::Flush() {
+    if (!active_) {
+        return true;
+    }
+    writer_->Send(cursesOutput_->Take());
+    return writer_->WaitUntilWritten(signal_relay::WakeFd());
+}
+
+void TerminalSession::Release() {
+    if (!active_ || released_) {
+        return;
+    }
+    released_ = true;
+    signal_relay::DisarmCrashRestore();
+    endwin();
+    writer_->Send(cursesOutput_->Take());
+    // TCSANOW: the modes must not wait for the output, which may be held up.
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedModes_);
+}
+
+void TerminalSession::TakeBack(bool afresh) {
+    if (!active_) {
+        return;
+    }
+    if (afresh && released_) {
+        tcgetattr(STDIN_FILENO, &savedModes_);
+    }
+    released_ = false;
+    SetProgramModes();
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    PrepareCrashRestore();
+}
+
 void TerminalSession::Restore() {
     if (!active_) {
         return;
     }
     active_ = false;
     signal_relay::DisarmCrashRestore();
-    endwin();
-    std::fflush(stdout);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes_);
-    fcntl(STDIN_FILENO, F_SETFL, savedInputFlags_);
+    // Output that the terminal has not taken yet holds the restoring bytes up behind it: they
+    // are queued, but the program does not wait for a terminal that takes nothing.
+    const bool outputFlowing = writer_->Idle();
+    if (!released_) {
+        endwin();
+    }
+    writer_->Send(cursesOutput_->Take());
+    // A termination signal during the wait ends it; the other signals do not matter now.
+    while (outputFlowing && !writer_->WaitUntilWritten(signal_relay::WakeFd())) {
+        signal_relay::DrainWake();
+        if (signal_relay::PendingTermination() != 0) {
+            break;
+        }
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedModes_);
     if (savedStderr_ >= 0) {
         dup2(savedStderr_, STDERR_FILENO);
         close(savedStderr_);
         savedStderr_ = -1;
     }
+    writer_.reset();
     signal_relay::Uninstall();
 }
 

@@ -4,21 +4,47 @@
 
 #include <termios.h>
 
+#include <memory>
+#include <optional>
+
+#include "console/terminal/curses_output.hpp"
+#include "console/terminal/terminal_writer.hpp"
+
 namespace noughts {
 
-// Owns the terminal for the run: takes it over on construction (raw input, no echo,
-// non-blocking standard input, curses output on the alternate screen, standard error sent
-// away from the screen) and gives it back exactly as it was in Restore, which every way out
-// of the program reaches: the destructor, Exit, a termination signal, a fatal error. A crash
-// signal restores from the signal handler instead. Restore is idempotent.
+// Owns the terminal for the run: takes it over on construction (raw input without echo,
+// curses output on the alternate screen, standard error sent away from the screen) and gives
+// it back exactly as it was in Restore, which every way out of the program reaches: the
+// destructor, Exit, a termination signal, a fatal error. A crash signal restores from the
+// signal handler instead. Restore is idempotent. Release and TakeBack give the terminal
+// back and take it again around a stop of job control.
+//
+// The flags of standard input and output, which the shell shares, are never changed:
+// curses writes into memory, and Flush hands its output to a writer of its own, whose wait
+// the game's thread spends in ppoll beside the signals' wake-up.
 class TerminalSession {
 public:
     // Throws std::runtime_error when standard input or output is not a terminal, or when
-    // curses does not know it.
+    // curses does not know it, or when it cannot place its cursor. Nothing has been written
+    // to the terminal then.
     TerminalSession();
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Sends on what curses has written since the last call and waits until the terminal has
+    // taken everything sent. Returns false, the rest still queued, when a signal needs the
+    // loop's attention first.
+    bool Flush();
+
+    // Gives the terminal back as Restore does, but keeps curses and the writer for TakeBack.
+    // The caller flushes, then stops.
+    void Release();
+    // Takes the terminal again after a stop. With `afresh` (after Release) the modes to give
+    // back are read again, since the user may have changed them meanwhile; without it (after
+    // a stop that the program did not make itself) only the program's modes are set again.
+    // The next frame must paint the whole screen.
+    void TakeBack(bool afresh);
 
     void Restore();
 
@@ -26,14 +52,17 @@ public:
     bool Utf8() const { return utf8_; }
 
 private:
+    void SetProgramModes();
     void RedirectStderr();
     void PrepareCrashRestore();
 
     termios savedModes_{};
-    int savedInputFlags_ = 0;
     int savedStderr_ = -1;
     bool utf8_ = false;
     bool active_ = false;
+    bool released_ = false;
+    std::optional<CursesOutput> cursesOutput_{};
+    std::optional<TerminalWriter> writer_{};
 };
 
 }  // namespace noughts

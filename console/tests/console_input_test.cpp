@@ -175,6 +175,21 @@ TEST_F(KeyInput, KeysTypedBeforeTheEntryAreTakenInOrder) {
     EXPECT_EQ(console.PollKey(), "3");
 }
 
+TEST_F(KeyInput, KeysBeyondTheQueueAreRefusedWithTheAlert) {
+    const std::string typed(KeyQueue::capacity, 'k');
+    platform.Type(typed + "xyz");
+    EXPECT_EQ(console.PollKey(), "k");
+    EXPECT_EQ(platform.Alerts().size(), 3U);
+    for (std::size_t taken = 1; taken < KeyQueue::capacity; ++taken) {
+        ASSERT_EQ(console.PollKey(), "k");
+    }
+    EXPECT_EQ(console.PollKey(), "");
+    // Room again: the next key is taken without a sound.
+    platform.Type("z");
+    EXPECT_EQ(console.PollKey(), "z");
+    EXPECT_EQ(platform.Alerts().size(), 3U);
+}
+
 class BreakSequence : public ConsoleTest {
 protected:
     void ReadUntilExit() {

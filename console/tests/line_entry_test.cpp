@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"DelAtPosition",
                  Typed("abc") + Scan(scancode::home) + Scan(scancode::right) + Scan(scancode::del),
                  "ac", 1},
+        EditCase{"DelOnTheLastCharacter", Typed("abc") + Scan(scancode::left) + Scan(scancode::del),
+                 "ab", 2},
         EditCase{"DelAtEndDoesNothing", Typed("abc") + Scan(scancode::del), "abc", 3},
         EditCase{"BackspaceInTheMiddle", Typed("abc") + Scan(scancode::left) + Typed("\b"), "ac",
                  1},

@@ -25,7 +25,9 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{10.5f, " 10.5"}, NumberCase{100.0f, " 100"}, NumberCase{-1.0f, "-1"},
                     NumberCase{-0.5f, "-.5"}, NumberCase{1234567.0f, " 1234567"},
                     NumberCase{10000000.0f, " 1E+07"}, NumberCase{12345678.0f, " 1.234568E+07"},
-                    NumberCase{0.0001f, " .0001"}, NumberCase{0.00000015f, " 1.5E-07"},
+                    // An eighth digit of exactly 5 rounds up.
+                    NumberCase{12345675.0f, " 1.234568E+07"}, NumberCase{0.0001f, " .0001"},
+                    NumberCase{0.00000015f, " 1.5E-07"},
                     // Values that are not exact in binary come out at seven digits.
                     NumberCase{0.1f, " .1"}, NumberCase{0.3f, " .3"},
                     NumberCase{1.0f / 3.0f, " .3333333"}, NumberCase{2.0f / 3.0f, " .6666667"},

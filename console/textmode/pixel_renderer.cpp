@@ -3,7 +3,6 @@
 #include "console/textmode/pixel_renderer.hpp"
 
 #include <algorithm>
-#include <optional>
 
 #include "console/textmode/palette.hpp"
 #include "console/textmode/shown_cell.hpp"
@@ -18,20 +17,30 @@ constexpr std::uint8_t lastLineDrawing = 0xDF;
 constexpr int cursorFirstScanLine = 13;
 constexpr int cursorLastScanLine = 14;
 
-// `cell` as shown in this blink phase; `cursorRgb` is the underline's colour when the cursor
-// stands here.
-void PaintCell(const Cell& cell, const Font8x16& font, int top, int left,
-               std::optional<std::uint32_t> cursorRgb, PixelFrame& frame) {
+}  // namespace
+
+CellLook LookAt(const ScreenModel& screen, BlinkPhase phase, int row, int column) {
+    const bool cursorHere = screen.CursorVisible() && phase.cursorVisible &&
+                            row == screen.CursorRow() && column == screen.VisibleCursorColumn();
+    const Cell& cell = screen.At(row, column);
+    return CellLook{ShownCell(cell, phase.cellsVisible), cursorHere,
+                    cursorHere ? cell.attribute.foreground : std::uint8_t{0}};
+}
+
+void PaintCell(const CellLook& look, const Font8x16& font, int row, int column, PixelFrame& frame) {
+    const Cell& cell = look.shown;
     const std::uint32_t foreground = opaque | PaletteRgb(cell.attribute.foreground);
     const std::uint32_t background = opaque | PaletteRgb(cell.attribute.background);
     const bool ninthRepeatsEighth = cell.code >= firstLineDrawing && cell.code <= lastLineDrawing;
+    const int top = (row - 1) * PixelFrame::cellHeight;
+    const int left = (column - 1) * PixelFrame::cellWidth;
     for (int scanLine = 0; scanLine < PixelFrame::cellHeight; ++scanLine) {
         std::uint32_t* out =
             &frame.pixels[static_cast<std::size_t>(top + scanLine) * PixelFrame::width +
                           static_cast<std::size_t>(left)];
-        if (cursorRgb && scanLine >= cursorFirstScanLine && scanLine <= cursorLastScanLine) {
+        if (look.underline && scanLine >= cursorFirstScanLine && scanLine <= cursorLastScanLine) {
             // The cursor covers the whole character clock, ninth column included.
-            std::fill_n(out, PixelFrame::cellWidth, opaque | *cursorRgb);
+            std::fill_n(out, PixelFrame::cellWidth, opaque | PaletteRgb(look.underlineColour));
             continue;
         }
         const unsigned bits = font.Row(cell.code, scanLine);
@@ -43,20 +52,11 @@ void PaintCell(const Cell& cell, const Font8x16& font, int top, int left,
     }
 }
 
-}  // namespace
-
 void RenderFrame(const ScreenModel& screen, const Font8x16& font, BlinkPhase phase,
                  PixelFrame& frame) {
-    const bool cursorShown = screen.CursorVisible() && phase.cursorVisible;
     for (int row = 1; row <= ScreenModel::rows; ++row) {
         for (int column = 1; column <= ScreenModel::columns; ++column) {
-            const Cell& cell = screen.At(row, column);
-            const bool cursorHere =
-                cursorShown && row == screen.CursorRow() && column == screen.VisibleCursorColumn();
-            const std::optional<std::uint32_t> cursorRgb =
-                cursorHere ? std::optional{PaletteRgb(cell.attribute.foreground)} : std::nullopt;
-            PaintCell(ShownCell(cell, phase.cellsVisible), font, (row - 1) * PixelFrame::cellHeight,
-                      (column - 1) * PixelFrame::cellWidth, cursorRgb, frame);
+            PaintCell(LookAt(screen, phase, row, column), font, row, column, frame);
         }
     }
     frame.borderRgb = PaletteRgb(screen.BorderColour());

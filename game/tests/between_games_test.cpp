@@ -12,7 +12,7 @@ class BetweenGamesTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        state.level = 2;
+        state.level = Strength::Medium;
         ShowGameScreen();
         for (int square : {1, 5, 9}) {
             state.board[square] = PlayerMark;
@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(BetweenGamesTest, ClearsTheGameAndShowsTheScoreAndThePrompt) {
-    state.level = 2;
+    state.level = Strength::Medium;
     state.levelRestorePending = 1;
 
     EXPECT_TRUE(Run(Stage::BetweenGames).scriptEnded);
@@ -36,7 +36,7 @@ TEST_F(BetweenGamesTest, ClearsTheGameAndShowsTheScoreAndThePrompt) {
     }
     EXPECT_EQ(state.firstOffCentre, 0);
     EXPECT_EQ(state.levelRestorePending, 0);
-    EXPECT_EQ(state.level, 3);
+    EXPECT_EQ(state.level, Strength::Unbeatable);
     EXPECT_EQ(state.moveCount, 3);
     EXPECT_EQ(Row(2, 1, 22), "\xB3 Your points:  1.5  \xB3");
     EXPECT_EQ(Row(2, 58, 22), "\xB3 My points  :  .5   \xB3");
@@ -51,7 +51,7 @@ TEST_F(BetweenGamesTest, ClearsTheGameAndShowsTheScoreAndThePrompt) {
 TEST_F(BetweenGamesTest, LevelStaysWithoutAFallBack) {
     platform.Type(" ");
     EXPECT_EQ(RunOne(Stage::BetweenGames), Stage::StartGame);
-    EXPECT_EQ(state.level, 2);
+    EXPECT_EQ(state.level, Strength::Medium);
     EXPECT_EQ(console.Screen().Foreground(), 10);
     EXPECT_EQ(console.Screen().Background(), 6);
 }
@@ -72,7 +72,7 @@ TEST_P(BetweenGamesKeyTest, OneKeyDecidesWhatFollows) {
 
     EXPECT_EQ(state.playerPoints, c.pointsKept ? 1.5f : 0.0f);
     EXPECT_EQ(state.computerPoints, c.pointsKept ? 0.5f : 0.0f);
-    EXPECT_EQ(state.level, 2);
+    EXPECT_EQ(state.level, Strength::Medium);
     EXPECT_EQ(platform.KeysLeft(), 0u);
 }
 

@@ -5,63 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <deque>
-#include <functional>
-#include <initializer_list>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 
 #include "console/console.hpp"
 #include "console/headless/headless_platform.hpp"
 #include "console/headless/screen_text.hpp"
 #include "game/game_context.hpp"
-#include "game/game_state.hpp"
 #include "game/prepare_run.hpp"
 #include "game/stage.hpp"
 #include "game/stage_loop.hpp"
-#include "player/square_draw.hpp"
+#include "model/game_state.hpp"
+#include "tests/support/scripted_picker.hpp"
 
 namespace noughts::test {
-
-// The computer's picks under the test's control: the queued squares first, then the lowest
-// square offered. Remembers every set it was offered.
-class ScriptedDraw final : public SquareDraw {
-public:
-    int Draw(const SquareSet& allowed) override {
-        offered.push_back(allowed);
-        if (onDraw) {
-            onDraw();
-        }
-        if (!queued.empty()) {
-            const int square = queued.front();
-            queued.pop_front();
-            EXPECT_TRUE(allowed.test(static_cast<std::size_t>(square)))
-                << square << " is not in " << allowed;
-            return square;
-        }
-        for (int square = 1; square <= 9; ++square) {
-            if (allowed.test(static_cast<std::size_t>(square))) {
-                return square;
-            }
-        }
-        ADD_FAILURE() << "nothing to draw from";
-        return 1;
-    }
-
-    std::deque<int> queued{};
-    std::deque<SquareSet> offered{};
-    std::function<void()> onDraw{};  // called at every draw
-};
-
-inline SquareSet Squares(std::initializer_list<int> squares) {
-    SquareSet set;
-    for (const int square : squares) {
-        set.set(static_cast<std::size_t>(square));
-    }
-    return set;
-}
 
 // How a run of the stages stopped.
 struct RunEnd {
@@ -111,8 +70,8 @@ protected:
     HeadlessPlatform platform;
     Console console{platform};
     GameState state{};
-    ScriptedDraw draw;
-    GameContext context{console, state, draw};
+    ScriptedPicker picker;
+    GameContext context{console, state, picker};
 };
 
 inline Attribute Colour(int foreground, int background, bool blink = false) {

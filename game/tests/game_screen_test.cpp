@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "game/game_screen.hpp"
@@ -60,62 +62,59 @@ TEST_F(GameScreenTest, ScoreboardWipesTheDigitsOfALongerScore) {
 }
 
 struct StarterCase {
-    const char* typed;  // lines typed at the prompt, the last one accepted
-    Stage next;
-    int blanks;  // cells from row 18, column 33 blanked after the first answer
-    std::size_t beeps;
+    const char* typed = "";       // lines typed at the prompt
+    std::optional<Stage> next{};  // where the last one leads; nothing: it was refused too
+    std::string answerCells{};    // row 18 from column 33, where the answers are typed
+    std::size_t beeps = 0;
 };
+
+void PrintTo(const StarterCase& c, std::ostream* out) {
+    for (const char* at = c.typed; *at != '\0'; ++at) {
+        *out << (*at == '\r' ? std::string("\\r") : std::string(1, *at));
+    }
+}
 
 class StarterTest : public GameTest, public testing::WithParamInterface<StarterCase> {};
 
-TEST_P(StarterTest, RefusesUntilOneOrTwo) {
+TEST_P(StarterTest, TakesOneOrTwoAndBlanksWhatItRefuses) {
     const StarterCase& c = GetParam();
     ShowGameScreen();
     state.moveCount = 5;
     platform.Type(c.typed);
 
-    EXPECT_EQ(RunOne(Stage::AskStarter), c.next);
-
-    EXPECT_EQ(state.moveCount, 0);
+    if (c.next) {
+        EXPECT_EQ(RunOne(Stage::AskStarter), *c.next);
+        EXPECT_EQ(state.moveCount, 0);
+    } else {
+        EXPECT_THROW(RunOne(Stage::AskStarter), HeadlessScriptEnded);
+        EXPECT_EQ(state.moveCount, 5);
+        // Asked again: the answer is typed from column 33 once more.
+        EXPECT_EQ(Shown().CursorRow(), 18);
+        EXPECT_EQ(Shown().CursorColumn(), 33);
+    }
     EXPECT_EQ(Beeps(), c.beeps);
     EXPECT_EQ(Row(18, 1, 32), std::string(texts::starterPrompt) + "? ");
-    // The accepted answer stands there; the cells of the refused one beyond it are blank.
-    EXPECT_EQ(Row(18, 34, c.blanks), std::string(static_cast<std::size_t>(c.blanks), ' '));
+    // The accepted answer stands there; the cells of a refused one are blank.
+    EXPECT_EQ(Row(18, 33, static_cast<int>(c.answerCells.size())), c.answerCells);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, StarterTest,
-                         testing::Values(StarterCase{"1\r", Stage::PlayerTurn, 0, 0},
-                                         StarterCase{"2\r", Stage::ComputerTurn, 0, 0},
-                                         StarterCase{" 1 \r", Stage::PlayerTurn, 0, 0},
-                                         StarterCase{"5\r2\r", Stage::ComputerTurn, 0, 0},
-                                         StarterCase{"12\r1\r", Stage::PlayerTurn, 1, 1},
-                                         StarterCase{"\r1\r", Stage::PlayerTurn, 0, 1},
-                                         StarterCase{"   \r1\r", Stage::PlayerTurn, 0, 1},
-                                         StarterCase{"x\r2\r", Stage::ComputerTurn, 0, 1}));
-
-TEST_F(GameScreenTest, StarterRefusalsAreBlankedWithOrWithoutABeep) {
-    const struct {
-        const char* answer;
-        int blanks;
-        std::size_t beeps;
-    } cases[] = {{"5", 1, 0}, {"12", 2, 1}, {"x", 1, 1}, {"", 0, 1}};
-    for (const auto& c : cases) {
-        HeadlessPlatform fresh;
-        Console freshConsole{fresh};
-        GameState freshState{};
-        PrepareRun(freshState, freshConsole);
-        GameContext freshContext{freshConsole, freshState, draw};
-        fresh.Type(c.answer);
-        fresh.Type("\r");
-        EXPECT_THROW(AskStarter(freshContext), HeadlessScriptEnded);
-        EXPECT_EQ(RowText(fresh.Screen(), 18, 33, c.blanks + 1),
-                  std::string(static_cast<std::size_t>(c.blanks + 1), ' '))
-            << '"' << c.answer << '"';
-        EXPECT_EQ(fresh.Alerts().size(), c.beeps) << '"' << c.answer << '"';
-        EXPECT_EQ(fresh.Screen().CursorRow(), 18);
-        EXPECT_EQ(fresh.Screen().CursorColumn(), 33);
-    }
-}
+                         testing::Values(StarterCase{"1\r", Stage::PlayerTurn, "1 ", 0},
+                                         StarterCase{"2\r", Stage::ComputerTurn, "2 ", 0},
+                                         StarterCase{" 1 \r", Stage::PlayerTurn, " 1  ", 0},
+                                         // A digit out of the range is blanked without a beep.
+                                         StarterCase{"5\r", std::nullopt, "  ", 0},
+                                         StarterCase{"5\r2\r", Stage::ComputerTurn, "2 ", 0},
+                                         StarterCase{"3\r", std::nullopt, "  ", 0},
+                                         StarterCase{"3\r2\r", Stage::ComputerTurn, "2 ", 0},
+                                         // Anything but one digit is blanked with a beep.
+                                         StarterCase{"12\r", std::nullopt, "   ", 1},
+                                         StarterCase{"12\r1\r", Stage::PlayerTurn, "1  ", 1},
+                                         StarterCase{"x\r", std::nullopt, "  ", 1},
+                                         StarterCase{"x\r2\r", Stage::ComputerTurn, "2 ", 1},
+                                         StarterCase{"\r", std::nullopt, " ", 1},
+                                         StarterCase{"\r1\r", Stage::PlayerTurn, "1 ", 1},
+                                         StarterCase{"   \r1\r", Stage::PlayerTurn, "1 ", 1}));
 
 TEST_F(GameScreenTest, AnswerWithACommaIsRedoneByTheFieldEntry) {
     ShowGameScreen();

@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstddef>
 
-#include "game/tables.hpp"
+#include "tests/support/board_digits.hpp"
 
 namespace noughts {
 namespace {
@@ -23,12 +22,7 @@ class CheckLinesTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(CheckLinesTest, FindsTheLastCompleteLineOfTheMark) {
     const LineCase& c = GetParam();
-    GameState state{};
-    FillGridTables(state);
-    FillLineTable(state);
-    for (int square = 1; square <= 9; ++square) {
-        state.board[square] = c.board[static_cast<std::size_t>(square - 1)] - '0';
-    }
+    GameState state = test::MakeState(c.board);
     state.winCells = {0, 9, 9, 9};
     state.lineFound = 1;
 

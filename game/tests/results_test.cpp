@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "game/tests/game_fixture.hpp"
 
@@ -17,21 +17,21 @@ class ResultsTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        state.level = 1;
+        state.level = Strength::Weak;
         ShowGameScreen();
     }
 
     // Plays from `first` with the player's moves and the computer's squares, up to the
     // key wait between games.
-    void Play(Stage first, const char* playerMoves, std::initializer_list<int> computerSquares) {
+    void Play(Stage first, const char* playerMoves, const std::vector<int>& computerSquares) {
         platform.Type(playerMoves);
-        draw.queued = computerSquares;
+        picker.queued.assign(computerSquares.begin(), computerSquares.end());
         ASSERT_TRUE(Run(first).scriptEnded);
-        ASSERT_TRUE(draw.queued.empty());
+        ASSERT_TRUE(picker.queued.empty());
     }
 
     // Only the squares of `blinking` blink, each in its mark's colour.
-    void ExpectBlinking(std::initializer_list<int> blinking) {
+    void ExpectBlinking(const std::vector<int>& blinking) {
         for (int square = 1; square <= 9; ++square) {
             const int row = state.cellRow[square];
             const int column = state.cellCol[square];
@@ -64,35 +64,69 @@ protected:
     }
 };
 
-TEST_F(ResultsTest, PlayerWinBlinksItsLineAndSweepsTheBanner) {
-    Play(Stage::PlayerTurn, "1\r4\r7\r", {2, 3});
+struct WinCase {
+    const char* name = "";
+    Stage first = Stage::PlayerTurn;  // who starts
+    const char* playerMoves = "";
+    std::vector<int> computerSquares{};
+    std::vector<int> winningLine{};  // the squares that blink
+    std::size_t computerTones = 0;   // the computer's two tones per move, before the sweep
+    std::string bannerRow{};         // row 14 after the sweep
+    int leftTextEnd = 0;             // the banner's colours cover columns 3 to this, and 41 to 75
+    Attribute bannerColours{};
+    float playerPoints = 0.0f;
+    float computerPoints = 0.0f;
+};
 
-    ExpectBlinking({1, 4, 7});
-    ExpectSweep(4);
-    EXPECT_EQ(Row(14), "  " + squares32 + "YOU   WIN" + std::string(32, '!') + "     ");
-    for (int column = 1; column <= 80; ++column) {
-        const bool banner = (column >= 3 && column <= 37) || (column >= 41 && column <= 75);
-        EXPECT_EQ(Colours(14, column), banner ? Colour(4, 2) : Colour(10, 6))
-            << "column " << column;
-    }
-    EXPECT_EQ(state.playerPoints, 1.0f);
-    EXPECT_EQ(state.computerPoints, 0.0f);
+void PrintTo(const WinCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST_F(ResultsTest, ComputerWinBlinksItsLineAndSweepsTheBanner) {
-    Play(Stage::ComputerTurn, "5\r9\r", {1, 2, 3});
+class WinTest : public ResultsTest, public testing::WithParamInterface<WinCase> {};
 
-    ExpectBlinking({1, 2, 3});
-    ExpectSweep(6);
-    EXPECT_EQ(Row(14), "  " + squares32 + "I     WIN" + squares32 + "     ");
+TEST_P(WinTest, BlinksItsLineAndSweepsTheBanner) {
+    const WinCase& c = GetParam();
+    Play(c.first, c.playerMoves, c.computerSquares);
+
+    ExpectBlinking(c.winningLine);
+    ExpectSweep(c.computerTones);
+    EXPECT_EQ(Row(14), c.bannerRow);
     for (int column = 1; column <= 80; ++column) {
-        const bool banner = (column >= 3 && column <= 35) || (column >= 41 && column <= 75);
-        EXPECT_EQ(Colours(14, column), banner ? Colour(2, 4) : Colour(10, 6))
+        const bool banner =
+            (column >= 3 && column <= c.leftTextEnd) || (column >= 41 && column <= 75);
+        EXPECT_EQ(Colours(14, column), banner ? c.bannerColours : Colour(10, 6))
             << "column " << column;
     }
-    EXPECT_EQ(state.playerPoints, 0.0f);
-    EXPECT_EQ(state.computerPoints, 1.0f);
+    EXPECT_EQ(state.playerPoints, c.playerPoints);
+    EXPECT_EQ(state.computerPoints, c.computerPoints);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Winners, WinTest,
+    testing::Values(WinCase{.name = "PlayerWin",
+                            .first = Stage::PlayerTurn,
+                            .playerMoves = "1\r4\r7\r",
+                            .computerSquares = {2, 3},
+                            .winningLine = {1, 4, 7},
+                            .computerTones = 4,
+                            .bannerRow = "  " + squares32 + "YOU   WIN" + std::string(32, '!') +
+                                         "     ",
+                            .leftTextEnd = 37,
+                            .bannerColours = Colour(4, 2),
+                            .playerPoints = 1.0f,
+                            .computerPoints = 0.0f},
+                    WinCase{.name = "ComputerWin",
+                            .first = Stage::ComputerTurn,
+                            .playerMoves = "5\r9\r",
+                            .computerSquares = {1, 2, 3},
+                            .winningLine = {1, 2, 3},
+                            .computerTones = 6,
+                            .bannerRow = "  " + squares32 + "I     WIN" + squares32 + "     ",
+                            .leftTextEnd = 35,
+                            .bannerColours = Colour(2, 4),
+                            .playerPoints = 0.0f,
+                            .computerPoints = 1.0f}),
+    [](const testing::TestParamInfo<WinCase>& param) { return param.param.name; });
 
 TEST_F(ResultsTest, DrawBlinksAllNineMarksWithoutTones) {
     Play(Stage::PlayerTurn, "1\r3\r8\r4\r9\r", {2, 5, 7, 6});

@@ -22,7 +22,7 @@ TEST_F(SessionTest, TitleThenAWinALossAndDrawsWithTheRunningScore) {
     platform.Type("1\r");  // strength
     platform.Type("1\r");  // the player starts
     platform.Type(drawMoves);
-    draw.queued = {2, 5, 7, 6};
+    picker.queued = {2, 5, 7, 6};
     ASSERT_TRUE(Run(Stage::SelectLevel).scriptEnded);
     EXPECT_EQ(Row(2, 1, 22), "\xB3 Your points:  .5   \xB3");
     EXPECT_EQ(Row(2, 58, 22), "\xB3 My points  :  .5   \xB3");
@@ -31,7 +31,7 @@ TEST_F(SessionTest, TitleThenAWinALossAndDrawsWithTheRunningScore) {
     platform.Type(" ");
     platform.Type("1\r");
     platform.Type(winMoves);
-    draw.queued = {2, 3};
+    picker.queued = {2, 3};
     ASSERT_TRUE(Run(Stage::BetweenGames).scriptEnded);
     EXPECT_EQ(Row(2, 1, 22), "\xB3 Your points:  1.5  \xB3");
     EXPECT_EQ(Row(2, 58, 22), "\xB3 My points  :  .5   \xB3");
@@ -40,7 +40,7 @@ TEST_F(SessionTest, TitleThenAWinALossAndDrawsWithTheRunningScore) {
     platform.Type("x");
     platform.Type("2\r");  // the computer starts
     platform.Type("5\r9\r");
-    draw.queued = {1, 2, 3};
+    picker.queued = {1, 2, 3};
     ASSERT_TRUE(Run(Stage::BetweenGames).scriptEnded);
     EXPECT_EQ(Row(2, 1, 22), "\xB3 Your points:  1.5  \xB3");
     EXPECT_EQ(Row(2, 58, 22), "\xB3 My points  :  1.5  \xB3");
@@ -49,7 +49,7 @@ TEST_F(SessionTest, TitleThenAWinALossAndDrawsWithTheRunningScore) {
     platform.Press(Key::Extended(scancode::up));
     platform.Type("1\r");
     platform.Type(drawMoves);
-    draw.queued = {2, 5, 7, 6};
+    picker.queued = {2, 5, 7, 6};
     ASSERT_TRUE(Run(Stage::BetweenGames).scriptEnded);
     // Two characters shorter than 1.5, with nothing of it left behind.
     EXPECT_EQ(Row(2, 1, 22), "\xB3 Your points:  2    \xB3");
@@ -61,15 +61,15 @@ TEST_F(SessionTest, TitleThenAWinALossAndDrawsWithTheRunningScore) {
     EXPECT_EQ(TrimmedRowText(Shown(), 3), std::string(texts::titleLine));
     platform.Type("3\r");
     ASSERT_TRUE(Run(Stage::SelectLevel).scriptEnded);
-    EXPECT_EQ(state.level, 3);
+    EXPECT_EQ(state.level, Strength::Unbeatable);
     EXPECT_EQ(Row(2, 1, 22), "\xB3 Your points:  2    \xB3");
     EXPECT_EQ(Row(8, 40, 1), "5");
-    EXPECT_TRUE(draw.queued.empty());
+    EXPECT_TRUE(picker.queued.empty());
 }
 
 TEST_F(SessionTest, KeysTypedDuringTonesAndTheAnimationAreTakenInOrder) {
     platform.Type("1\r2\r");  // strength 1, the computer starts
-    draw.queued = {1, 2, 3};
+    picker.queued = {1, 2, 3};
     // The player's moves arrive while the computer's tones sound.
     platform.TypeAt(playerPeriod * 4, "5\r");
     // During the win animation: the key between games, the strength and the starter.
@@ -82,7 +82,7 @@ TEST_F(SessionTest, KeysTypedDuringTonesAndTheAnimationAreTakenInOrder) {
     ASSERT_TRUE(end.exitStatus.has_value()) << "a key was lost";
     EXPECT_EQ(*end.exitStatus, 0);
     EXPECT_EQ(state.computerPoints, 1.0f);
-    EXPECT_EQ(state.level, 2);
+    EXPECT_EQ(state.level, Strength::Medium);
     const auto& tones = platform.Tones();
     ASSERT_EQ(tones.size(), 6u + 64u);
     EXPECT_LT(tones[0].start, playerPeriod * 4);
@@ -103,15 +103,15 @@ TEST_F(SessionTest, ThousandGamesRunInTheStageLoopOnAFlatStack) {
         if (game < games) {
             platform.TypeAt(gameStart(game), game % 2 == 0 ? " " : "\r");
         }
-        draw.queued.push_back(2);
-        draw.queued.push_back(3);
+        picker.queued.push_back(2);
+        picker.queued.push_back(3);
     }
     platform.PressAt(gameStart(games), Key::Character(keycode::escape));
 
     // Where the stack stands each time the computer chooses, through the same stages.
     std::uintptr_t lowest = UINTPTR_MAX;
     std::uintptr_t highest = 0;
-    draw.onDraw = [&] {
+    picker.onPick = [&] {
         volatile char marker = 0;
         const auto at = reinterpret_cast<std::uintptr_t>(&marker);
         lowest = std::min(lowest, at);
@@ -124,12 +124,12 @@ TEST_F(SessionTest, ThousandGamesRunInTheStageLoopOnAFlatStack) {
     EXPECT_EQ(*end.exitStatus, 0);
     EXPECT_EQ(state.playerPoints, 1000.0f);
     EXPECT_EQ(Row(2, 1, 22), "\xB3 Your points:  1000 \xB3");
-    EXPECT_TRUE(draw.queued.empty());
-    EXPECT_EQ(draw.offered.size(), 2u * games);
+    EXPECT_TRUE(picker.queued.empty());
+    EXPECT_EQ(picker.offered.size(), 2u * games);
     EXPECT_LT(highest - lowest, 4096u);
 }
 
-// The whole program, with its own draw over the console's generator: the time of day seeds it
+// The whole program, with its own picker over the console's generator: the time of day seeds it
 // before the computer's first pick.
 TEST(StartProgramTest, SeedsFromTheTimeOfDayAndEndsWithStatusZero) {
     const struct {

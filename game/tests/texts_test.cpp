@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/support/strength_prompt.hpp"
+
 namespace noughts {
 namespace {
 
@@ -25,6 +27,8 @@ TEST(TitleTexts, KeepTheirLayout) {
 }
 
 TEST(PromptTexts, EndInTheirCodePage437Characters) {
+    // Written from the table of strengths, it reads exactly as the prompt must.
+    EXPECT_EQ(texts::levelPrompt, test::strengthPrompt);
     EXPECT_EQ(texts::levelPrompt.size(), 45u);
     EXPECT_EQ(texts::levelPrompt.back(), '\xAF');
     EXPECT_EQ(texts::movePrompt.size(), 40u);

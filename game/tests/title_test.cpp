@@ -78,7 +78,7 @@ class StrengthRefusalTest : public GameTest, public testing::WithParamInterface<
 
 TEST_P(StrengthRefusalTest, BlanksTheAnswerAndAsksAgain) {
     const Refusal& refusal = GetParam();
-    state.level = 2;
+    state.level = Strength::Medium;
     platform.Type(refusal.answer);
     platform.Type("\r");
 
@@ -90,7 +90,7 @@ TEST_P(StrengthRefusalTest, BlanksTheAnswerAndAsksAgain) {
     EXPECT_EQ(Shown().CursorRow(), 19);
     EXPECT_EQ(Shown().CursorColumn(), 46);
     EXPECT_EQ(Beeps(), refusal.beeps);
-    EXPECT_EQ(state.level, 2);
+    EXPECT_EQ(state.level, Strength::Medium);
     EXPECT_EQ(state.entryError, 0);
     EXPECT_EQ(state.rejected, 0);
 }
@@ -114,7 +114,7 @@ TEST_F(TitleTest, AValidStrengthLeadsToTheGameScreen) {
     platform.Type("12\r7\r3\r");
 
     EXPECT_EQ(RunOne(Stage::SelectLevel), Stage::StartGame);
-    EXPECT_EQ(state.level, 3);
+    EXPECT_EQ(state.level, Strength::Unbeatable);
     EXPECT_EQ(Beeps(), 1u);
 }
 

@@ -8,6 +8,7 @@
 #include "game/tests/game_fixture.hpp"
 #include "game/texts.hpp"
 #include "game/turns.hpp"
+#include "tests/support/board_digits.hpp"
 
 namespace noughts::test {
 namespace {
@@ -16,17 +17,11 @@ class TurnsTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        state.level = 1;
+        state.level = Strength::Weak;
         ShowGameScreen();
     }
 
-    void SetBoard(std::string_view squares) {
-        state.moveCount = 0;
-        for (int square = 1; square <= 9; ++square) {
-            state.board[square] = squares[static_cast<std::size_t>(square - 1)] - '0';
-            state.moveCount += state.board[square] != Empty ? 1 : 0;
-        }
-    }
+    void SetBoard(std::string_view digits) { test::SetBoard(state, digits); }
 
     void Mark(int square, CellValue mark) {
         state.board[square] = mark;
@@ -81,8 +76,11 @@ INSTANTIATE_TEST_SUITE_P(Entries, MoveRefusalTest,
                                          MoveRefusal{"a", 1}, MoveRefusal{"0", 1},
                                          MoveRefusal{" 5", 2}));
 
-TEST_F(TurnsTest, OccupiedCellShowsTheMessageAndWaitsForAKey) {
-    Mark(5, ComputerMark);
+// A cell is taken whichever side's mark it holds.
+class OccupiedCellTest : public TurnsTest, public testing::WithParamInterface<CellValue> {};
+
+TEST_P(OccupiedCellTest, ShowsTheMessageAndWaitsForAKey) {
+    Mark(5, GetParam());
     platform.Type("5\r");
 
     EXPECT_TRUE(Run(Stage::PlayerTurn).scriptEnded);
@@ -91,7 +89,13 @@ TEST_F(TurnsTest, OccupiedCellShowsTheMessageAndWaitsForAKey) {
     EXPECT_EQ(Colours(22, 25), Colour(13, 6));
     EXPECT_EQ(Row(18, 41, 1), " ");
     EXPECT_EQ(Beeps(), 1u);
+    EXPECT_EQ(state.moveCount, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Marks, OccupiedCellTest, testing::Values(ComputerMark, PlayerMark),
+                         [](const testing::TestParamInfo<CellValue>& param) {
+                             return param.param == ComputerMark ? "HoldingAnO" : "HoldingAnX";
+                         });
 
 TEST_F(TurnsTest, KeyThatClearsTheMessageIsNotAMove) {
     Mark(5, ComputerMark);
@@ -111,14 +115,14 @@ TEST_F(TurnsTest, KeyThatClearsTheMessageIsNotAMove) {
 
 TEST_F(TurnsTest, FirstOffCentreFollowsThePlayerOnlyAtStrengthThree) {
     const struct {
-        int level;
+        Strength level;
         std::vector<const char*> moves;  // the player's, the computer's turns left out
         int firstOffCentre;
-    } cases[] = {{3, {"1\r", "3\r"}, 1},
-                 {3, {"5\r", "7\r"}, 7},
-                 {3, {"5\r"}, 0},
-                 {2, {"1\r", "3\r"}, 0},
-                 {1, {"4\r"}, 0}};
+    } cases[] = {{Strength::Unbeatable, {"1\r", "3\r"}, 1},
+                 {Strength::Unbeatable, {"5\r", "7\r"}, 7},
+                 {Strength::Unbeatable, {"5\r"}, 0},
+                 {Strength::Medium, {"1\r", "3\r"}, 0},
+                 {Strength::Weak, {"4\r"}, 0}};
     for (const auto& c : cases) {
         SetBoard("000000000");
         state.firstOffCentre = 0;
@@ -127,35 +131,36 @@ TEST_F(TurnsTest, FirstOffCentreFollowsThePlayerOnlyAtStrengthThree) {
             platform.Type(move);
             EXPECT_EQ(RunOne(Stage::PlayerTurn), Stage::ComputerTurn);
         }
-        EXPECT_EQ(state.firstOffCentre, c.firstOffCentre) << "level " << c.level;
+        EXPECT_EQ(state.firstOffCentre, c.firstOffCentre)
+            << "level " << static_cast<int>(c.level) + 1;
     }
 }
 
 TEST_F(TurnsTest, ComputerChoosesByTheCurrentLevel) {
-    // Weak draws from every empty square.
+    // Weak picks from every empty square.
     Mark(1, PlayerMark);
     Mark(2, PlayerMark);
-    draw.queued = {9};
+    picker.queued = {9};
     EXPECT_EQ(RunOne(Stage::ComputerTurn), Stage::PlaceComputerMark);
     EXPECT_EQ(state.computerSquare, 9);
-    ASSERT_EQ(draw.offered.size(), 1u);
-    EXPECT_EQ(draw.offered.back(), Squares({3, 4, 5, 6, 7, 8, 9}));
+    ASSERT_EQ(picker.offered.size(), 1u);
+    EXPECT_EQ(picker.offered.back(), Squares({3, 4, 5, 6, 7, 8, 9}));
 
-    // Medium blocks the player's line without drawing.
-    state.level = 2;
+    // Medium blocks the player's line without a pick.
+    state.level = Strength::Medium;
     EXPECT_EQ(RunOne(Stage::ComputerTurn), Stage::PlaceComputerMark);
     EXPECT_EQ(state.computerSquare, 3);
-    EXPECT_EQ(draw.offered.size(), 1u);
+    EXPECT_EQ(picker.offered.size(), 1u);
 
     // Unbeatable answers a centre opening with a corner, and that corner fixes the orientation.
     state.board.fill(Empty);
     state.moveCount = 0;
     Mark(5, PlayerMark);
-    state.level = 3;
-    draw.queued = {7};
+    state.level = Strength::Unbeatable;
+    picker.queued = {7};
     EXPECT_EQ(RunOne(Stage::ComputerTurn), Stage::PlaceComputerMark);
     EXPECT_EQ(state.computerSquare, 7);
-    EXPECT_EQ(draw.offered.back(), Squares({1, 3, 7, 9}));
+    EXPECT_EQ(picker.offered.back(), Squares({1, 3, 7, 9}));
     EXPECT_EQ(state.firstOffCentre, 7);
 }
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/tables.hpp"
+#include "model/tables.hpp"
 #include "player/position_book.hpp"
 
 namespace noughts {

@@ -4,36 +4,45 @@
 
 #include <gtest/gtest.h>
 
+#include "model/first_off_centre.hpp"
 #include "player/choosers.hpp"
 #include "player/position_book.hpp"
-#include "player/tests/test_support.hpp"
+#include "player/strength_table.hpp"
 #include "player/unbeatable_chooser.hpp"
+#include "tests/support/board_digits.hpp"
+#include "tests/support/scripted_picker.hpp"
 
 namespace noughts {
 namespace {
 
 using test::MakeState;
-using test::ScriptedDraw;
+using test::ScriptedPicker;
 using test::Squares;
 
-// A game at strength 3 from the empty board, played by the game's turn rules.
+// A game at strength 3 from the empty board, the chooser picked by the strength at every
+// computer move and the orientation fixed by the player's marks as the game does.
 class UnbeatableGame : public ::testing::Test {
 protected:
-    void Player(int square) { test::PlacePlayerMark(state, square); }
-
-    // The computer's move with `pick` as the draw's answer; returns the squares offered, or
-    // an empty set when the move was decided without a draw.
-    SquareSet Computer(int pick, int expectedSquare = 0) {
-        ScriptedDraw draw({pick});
-        const int square = test::ChooseByLevel(state, draw);
-        EXPECT_EQ(square, expectedSquare == 0 ? pick : expectedSquare);
-        EXPECT_EQ(state.board[square], Empty);
-        test::PlaceComputerMark(state, square);
-        EXPECT_LE(draw.offered.size(), 1u);
-        return draw.offered.empty() ? SquareSet{} : draw.offered[0];
+    void Player(int square) {
+        state.board[square] = PlayerMark;
+        ++state.moveCount;
+        RecordFirstOffCentre(state, square);
     }
 
-    GameState state = MakeState("000000000", 3);
+    // The computer's move with `pick` as the picker's answer; returns the squares offered, or
+    // an empty set when the move was decided without a pick.
+    SquareSet Computer(int pick, int expectedSquare = 0) {
+        ScriptedPicker picker({pick}, ScriptedPicker::Unqueued::fail);
+        const int square = RowOf(state.level).choose(state, picker);
+        EXPECT_EQ(square, expectedSquare == 0 ? pick : expectedSquare);
+        EXPECT_EQ(state.board[square], Empty);
+        state.board[square] = ComputerMark;
+        ++state.moveCount;
+        EXPECT_LE(picker.offered.size(), 1u);
+        return picker.offered.empty() ? SquareSet{} : picker.offered[0];
+    }
+
+    GameState state = MakeState("000000000", Strength::Unbeatable);
 };
 
 TEST_F(UnbeatableGame, WorkedExampleOpeningOnThree) {
@@ -45,7 +54,7 @@ TEST_F(UnbeatableGame, WorkedExampleOpeningOnThree) {
     EXPECT_EQ(Canonicalise(state, BoardKey(state)), "100021000");
     EXPECT_EQ(FindBookEntry("100021000"), 35);
     EXPECT_EQ(Computer(7), Squares({4, 6, 7, 9}));
-    EXPECT_EQ(state.level, 3);
+    EXPECT_EQ(state.level, Strength::Unbeatable);
     EXPECT_EQ(state.firstOffCentre, 3);
 }
 
@@ -92,16 +101,18 @@ TEST_F(UnbeatableGame, BookMissFallsBackToMediumForTheRestOfTheGame) {
     Player(6);
     EXPECT_EQ(FindBookEntry(BoardKey(state)), std::nullopt);
     EXPECT_EQ(Computer(0, 9), SquareSet{});  // Medium completes the diagonal 1-5-9
-    EXPECT_EQ(state.level, 2);
+    EXPECT_EQ(state.level, Strength::Medium);
     EXPECT_EQ(state.levelRestorePending, 1);
-    EXPECT_TRUE(test::HasLine(state, ComputerMark));
+    for (const int square : {1, 5, 9}) {
+        EXPECT_EQ(state.board[square], ComputerMark) << "square " << square;
+    }
 }
 
 TEST(FallBackToMedium, LowersTheStrengthAndPlaysMedium) {
-    GameState state = MakeState("221010000", 3);
-    ScriptedDraw draw;
-    EXPECT_EQ(FallBackToMedium(state, draw), 7);
-    EXPECT_EQ(state.level, 2);
+    GameState state = MakeState("221010000", Strength::Unbeatable);
+    ScriptedPicker picker({}, ScriptedPicker::Unqueued::fail);
+    EXPECT_EQ(FallBackToMedium(state, picker), 7);
+    EXPECT_EQ(state.level, Strength::Medium);
     EXPECT_EQ(state.levelRestorePending, 1);
 }
 

@@ -6,14 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "player/choosers.hpp"
-#include "player/random_square_draw.hpp"
-#include "player/tests/test_support.hpp"
+#include "player/random_square_picker.hpp"
+#include "tests/support/board_digits.hpp"
+#include "tests/support/scripted_picker.hpp"
 
 namespace noughts {
 namespace {
 
 using test::MakeState;
-using test::ScriptedDraw;
+using test::ScriptedPicker;
 using test::Squares;
 
 struct MediumCase {
@@ -31,17 +32,17 @@ class MediumChoice : public ::testing::TestWithParam<MediumCase> {};
 
 TEST_P(MediumChoice, ChoosesTheRuleSquare) {
     const MediumCase& c = GetParam();
-    const GameState state = MakeState(c.board, 2);
+    const GameState state = MakeState(c.board, Strength::Medium);
     if (c.expected != 0) {
-        ScriptedDraw draw;  // any draw fails: the rule alone decides
-        EXPECT_EQ(ChooseMedium(state, draw), c.expected);
-        EXPECT_TRUE(draw.offered.empty());
+        ScriptedPicker picker({}, ScriptedPicker::Unqueued::fail);  // the rule alone decides
+        EXPECT_EQ(ChooseMedium(state, picker), c.expected);
+        EXPECT_TRUE(picker.offered.empty());
     } else {
-        const int pick = ScriptedDraw::LowestSquare(c.randomOver);
-        ScriptedDraw draw({pick});
-        EXPECT_EQ(ChooseMedium(state, draw), pick);
-        ASSERT_EQ(draw.offered.size(), 1u);
-        EXPECT_EQ(draw.offered[0], c.randomOver);
+        const int pick = test::LowestSquare(c.randomOver);
+        ScriptedPicker picker({pick}, ScriptedPicker::Unqueued::fail);
+        EXPECT_EQ(ChooseMedium(state, picker), pick);
+        ASSERT_EQ(picker.offered.size(), 1u);
+        EXPECT_EQ(picker.offered[0], c.randomOver);
     }
 }
 
@@ -67,31 +68,42 @@ TEST(TakeOpenCell, GivesTheEmptyCellOrNothing) {
 }
 
 TEST(ChooseWeak, OffersEveryEmptySquare) {
-    const GameState state = MakeState("120010002");
-    ScriptedDraw draw({6});
-    EXPECT_EQ(ChooseWeak(state, draw), 6);
-    ASSERT_EQ(draw.offered.size(), 1u);
-    EXPECT_EQ(draw.offered[0], Squares({3, 4, 6, 7, 8}));
+    const struct {
+        const char* board;
+        SquareSet empty;
+    } cases[] = {
+        {"120010002", Squares({3, 4, 6, 7, 8})},
+        // The first and the last square too.
+        {"000010000", Squares({1, 2, 3, 4, 6, 7, 8, 9})},
+    };
+    for (const auto& c : cases) {
+        const GameState state = MakeState(c.board, Strength::Weak);
+        const int pick = test::LowestSquare(c.empty);
+        ScriptedPicker picker({pick}, ScriptedPicker::Unqueued::fail);
+        EXPECT_EQ(ChooseWeak(state, picker), pick) << c.board;
+        ASSERT_EQ(picker.offered.size(), 1u) << c.board;
+        EXPECT_EQ(picker.offered[0], c.empty) << c.board;
+    }
 }
 
-TEST(ChooseWeak, DrawsAgainAfterAnOccupiedSquare) {
-    const GameState state = MakeState("100000000", 1);
+TEST(ChooseWeak, PicksAgainAfterAnOccupiedSquare) {
+    const GameState state = MakeState("100000000", Strength::Weak);
     const float values[] = {0.05f, 0.5f};
     int calls = 0;
-    RandomSquareDraw draw([&] { return values[calls++]; });
-    EXPECT_EQ(ChooseWeak(state, draw), 5);
+    RandomSquarePicker picker([&] { return values[calls++]; });
+    EXPECT_EQ(ChooseWeak(state, picker), 5);
     EXPECT_EQ(calls, 2);
 }
 
 TEST(ChooseWeak, SingleEmptySquareIsChosenByBothStrengths) {
     const GameState state = MakeState("212121120");
     int calls = 0;
-    RandomSquareDraw draw([&] {
+    RandomSquarePicker picker([&] {
         ++calls;
         return 0.95f;  // square 9
     });
-    EXPECT_EQ(ChooseWeak(state, draw), 9);
-    EXPECT_EQ(ChooseMedium(state, draw), 9);
+    EXPECT_EQ(ChooseWeak(state, picker), 9);
+    EXPECT_EQ(ChooseMedium(state, picker), 9);
 }
 
 }  // namespace

@@ -10,29 +10,12 @@
 #include "console/textmode/cp437_unicode.hpp"
 #include "tests/e2e/game_pane.hpp"
 #include "tests/e2e/game_screens.hpp"
+#include "tests/support/utf8.hpp"
 
 namespace noughts::e2e {
 namespace {
 
-std::string Utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | c >> 6);
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | c >> 12);
-        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | c >> 18);
-        s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
+using test::Utf8;
 
 const std::set<std::string>& Cp437Glyphs() {
     static const std::set<std::string> glyphs = [] {
@@ -87,10 +70,10 @@ protected:
     // and the entry's limit, then sends Enter.
     void PasteJunkAt(int row, int column) {
         pane_.Tmux().Paste(Junk());
-        // What is left: the OSC's text (its Esc and "]" make an Alt key without a code, its
-        // BEL is refused, and the DEL that follows deletes the "e"), the two "(" that cut
-        // short invalid UTF-8 sequences, then the é and the letters up to the limit.
-        const std::string expected = "0;titl((" + Utf8(0xE9) + std::string(246, 'a');
+        // What is left: the two "(" that cut short invalid UTF-8 sequences, then the é and
+        // the letters up to the limit. The window title string goes whole, and the DEL after
+        // it finds nothing to delete.
+        const std::string expected = "((" + Utf8(0xE9) + std::string(252, 'a');
         const auto shown = pane_.WaitFor(
             [&](const GameScreen& s) { return EntryText(s, row, column, 256) == expected + " "; },
             "the pasted entry, cut at 255 characters");

@@ -13,8 +13,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 extern char** environ;
 
@@ -92,6 +95,8 @@ Ends OpenStream(Stream stream, bool forInput) {
             }
             return ends;
         }
+        case Stream::closed:
+            return Ends{};
         case Stream::pipe:
             break;
     }
@@ -122,6 +127,38 @@ void ReadAvailable(Fd& fd, std::string& into) {
 
 }  // namespace
 
+char ProcessState(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line{std::istreambuf_iterator<char>(stat), {}};
+    const std::size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= line.size()) {
+        return 0;
+    }
+    return line[nameEnd + 2];
+}
+
+bool AsleepWheneverLooked(int pid) {
+    const auto asleep = [pid] {
+        const char state = ProcessState(pid);
+        return state == 'S' || state == 'D';
+    };
+    // First let it finish what it was doing (a slow sanitized build takes a while to paint).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!asleep()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (int look = 0; look < 20; ++look) {
+        if (!asleep()) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return true;
+}
+
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& settings,
                                           const std::vector<std::string>& removed) {
     auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
@@ -150,9 +187,16 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input.child.Get(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output.child.Get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, error.child.Get(), STDERR_FILENO);
+    const auto give = [&actions](const Ends& ends, int fd) {
+        if (ends.child.Valid()) {
+            posix_spawn_file_actions_adddup2(&actions, ends.child.Get(), fd);
+        } else {
+            posix_spawn_file_actions_addclose(&actions, fd);
+        }
+    };
+    give(input, STDIN_FILENO);
+    give(output, STDOUT_FILENO);
+    give(error, STDERR_FILENO);
 
     std::vector<char*> args;
     for (const auto& a : argv) {

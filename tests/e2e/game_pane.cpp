@@ -2,6 +2,7 @@
 
 #include "tests/e2e/game_pane.hpp"
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -136,13 +137,123 @@ std::filesystem::path GamePane::MakeScratchFolder() {
     return pattern;
 }
 
+namespace {
+
+std::vector<std::string> WithScratch(std::vector<std::string> settings,
+                                     const std::filesystem::path& scratch) {
+    constexpr std::string_view placeholder = "{scratch}";
+    for (std::string& setting : settings) {
+        for (auto at = setting.find(placeholder); at != std::string::npos;
+             at = setting.find(placeholder)) {
+            setting.replace(at, placeholder.size(), scratch.string());
+        }
+    }
+    return settings;
+}
+
+// The row on which `line` stands alone, as a command printed it (not as a command line that
+// holds it was typed).
+std::optional<int> PrintedLine(const PaneCapture& capture, std::string_view line) {
+    for (int row = 1; row <= capture.Height(); ++row) {
+        if (capture.RowText(row) == line) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+// A word for the shell, in single quotes.
+std::string Quoted(std::string_view word) {
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::vector<std::string> PaneCommand(const GamePane::Options& options,
+                                     const std::filesystem::path& scratch) {
+    if (options.fromInteractiveShell) {
+        // dash keeps no terminal modes of its own, so what its stty shows after a stop is what
+        // the game left (bash would put back the modes it had before the game).
+        return {"dash", "-i"};
+    }
+    std::vector<std::string> command = {"/bin/sh", NOUGHTS_RUN_IN_PANE, scratch.string()};
+    command.insert(command.end(), options.launcher.begin(), options.launcher.end());
+    command.emplace_back(NOUGHTS_BINARY);
+    command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+    return command;
+}
+
+GamePane::Options WithShellSettings(GamePane::Options options) {
+    if (options.fromInteractiveShell) {
+        options.environment.insert(options.environment.end(), {"PS1=$ ", "PS2=> ", "ENV="});
+    }
+    return options;
+}
+
+}  // namespace
+
 GamePane::GamePane() : GamePane(Options{}) {}
 
 GamePane::GamePane(const Options& options)
     : scratch_(MakeScratchFolder()),
-      tmux_(
-          {"/bin/sh", NOUGHTS_RUN_IN_PANE, scratch_.string(), NOUGHTS_BINARY},
-          TmuxSession::Options{options.width, options.height, options.environment, options.unset}) {
+      options_(WithShellSettings(options)),
+      tmux_(PaneCommand(options_, scratch_),
+            TmuxSession::Options{options_.width, options_.height,
+                                 WithScratch(options_.environment, scratch_), options_.unset}) {
+    if (!options_.fromInteractiveShell) {
+        return;
+    }
+    // What the wrapper does before the game, as lines typed at the prompt; the game runs as
+    // a job of its own, alone in it, as when a user types its name.
+    const std::string dir = Quoted(scratch_.string());
+    tmux_.Type("stty -g >" + dir + "/stty-before; printf 'before the game\\n'");
+    tmux_.Press({"Enter"});
+    if (!tmux_.WaitFor(
+            [](const PaneCapture& c) { return PrintedLine(c, "before the game").has_value(); },
+            "the shell's line before the game")) {
+        return;
+    }
+    std::string start =
+        "sh -c 'echo $$ >\"$0/pid.tmp\" && mv \"$0/pid.tmp\" \"$0/pid\" && exec \"$@\"' " + dir;
+    for (const auto& word : options_.launcher) {
+        start += " " + Quoted(word);
+    }
+    start += " " + Quoted(NOUGHTS_BINARY);
+    for (const auto& word : options_.arguments) {
+        start += " " + Quoted(word);
+    }
+    tmux_.Type(start);
+    tmux_.Press({"Enter"});
+}
+
+std::optional<std::string> GamePane::RunAtShellPrompt(std::string_view command) {
+    // Each command leaves its output in a file of its own and then a mark on the screen.
+    const std::string number = std::to_string(++shellCommands_);
+    const std::string output = (scratch_ / ("shell-" + number)).string();
+    const std::string mark = "shell command " + number + " done";
+    tmux_.Type("{ " + std::string(command) + "; } >" + Quoted(output) + "; echo '" + mark + "'");
+    tmux_.Press({"Enter"});
+    if (!tmux_.WaitFor([&](const PaneCapture& c) { return PrintedLine(c, mark).has_value(); },
+                       "\"" + mark + "\"")) {
+        return std::nullopt;
+    }
+    return ReadWholeFile(output);
+}
+
+void GamePane::FinishAtShellPrompt() {
+    const auto pid = Pid();
+    // Keys typed while the game still runs would go to it: wait until the shell has it back.
+    const auto deadline = std::chrono::steady_clock::now() + TmuxSession::defaultTimeout;
+    while (pid && kill(*pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string dir = Quoted(scratch_.string());
+    tmux_.Type("s=$?; stty -g >" + dir + "/stty-after; printf 'after the game\\n'; echo \"$s\" >" +
+               dir + "/status.tmp && mv " + dir + "/status.tmp " + dir +
+               "/status; IFS= read -r line; printf 'typed: %s\\n' \"$line\"; exit \"$s\"");
+    tmux_.Press({"Enter"});
 }
 
 GamePane::~GamePane() {
@@ -202,6 +313,9 @@ std::optional<std::string> GamePane::TerminalSettingsAfter() {
 }
 
 std::optional<int> GamePane::WaitForExitAndCheckTerminal() {
+    if (options_.fromInteractiveShell) {
+        FinishAtShellPrompt();
+    }
     const std::string before = TerminalSettingsBefore();
     const std::optional<std::string> statusText = WaitForFile("status");
     if (!statusText) {

@@ -69,8 +69,18 @@ public:
     struct Options {
         int width = 80;
         int height = 25;
+        // "{scratch}" in a setting stands for the scratch folder.
         std::vector<std::string> environment{"SDL_AUDIODRIVER=dummy"};
         std::vector<std::string> unset{};
+        // The game's command line.
+        std::vector<std::string> arguments{};
+        // Words before the game's own path in its command, such as a shell that changes its
+        // descriptors before it becomes the game.
+        std::vector<std::string> launcher{};
+        // The game started as a job of an interactive shell with job control, the way a user
+        // starts it, instead of by a wrapper script (whose process group nothing could
+        // continue after a stop). The test's lines are typed at the shell's prompt.
+        bool fromInteractiveShell = false;
     };
 
     GamePane();
@@ -94,6 +104,10 @@ public:
 
     // The process id of the game, once the wrapper has started it.
     std::optional<pid_t> Pid();
+    const std::filesystem::path& Scratch() const { return scratch_; }
+    // With fromInteractiveShell: runs `command` at the shell's prompt and gives what it
+    // printed on standard output, once it has ended.
+    std::optional<std::string> RunAtShellPrompt(std::string_view command);
     // The wrapper's `stty -g` before the game, and after it (once it has ended).
     std::string TerminalSettingsBefore();
     std::optional<std::string> TerminalSettingsAfter();
@@ -105,9 +119,14 @@ public:
 private:
     static std::filesystem::path MakeScratchFolder();
     std::optional<std::string> WaitForFile(const std::string& name);
+    // With fromInteractiveShell: once the game has ended, the lines that the wrapper would
+    // have run after it.
+    void FinishAtShellPrompt();
 
     std::filesystem::path scratch_;
+    Options options_;
     TmuxSession tmux_;
+    int shellCommands_ = 0;
 };
 
 // UTF-8 forms of the code page 437 glyphs the game shows.

@@ -7,7 +7,18 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/strength_prompt.hpp"
+
 namespace noughts::e2e {
+
+// The game's code page 437 text, whose last character, the "»" (175), the terminal shows as
+// U+00BB.
+const std::string levelPrompt = [] {
+    static_assert(test::strengthPrompt.back() == '\xAF');
+    std::string shown(test::strengthPrompt);
+    shown.pop_back();
+    return shown + std::string(glyph::guillemet);
+}();
 
 namespace {
 
@@ -70,8 +81,7 @@ void ExpectTitleScreen(const GameScreen& screen) {
 }
 
 bool ShowsStrengthPrompt(const GameScreen& screen) {
-    return screen.Text(19, 1, 46) == std::string(levelPrompt) + " " &&
-           screen.Cursor() == std::pair{19, 46};
+    return screen.Text(19, 1, 46) == levelPrompt + " " && screen.Cursor() == std::pair{19, 46};
 }
 
 void ExpectGameScreenFrame(const GameScreen& screen, const std::string& yourPoints,

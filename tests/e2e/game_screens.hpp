@@ -24,8 +24,8 @@ inline constexpr int yellow = 14;
 inline constexpr int white = 15;
 }  // namespace pc
 
-inline constexpr std::string_view levelPrompt =
-    "Choose level (1=Weak,2=Medium,3=Unbeatable) \u00BB";
+// The strength prompt as the pane shows it.
+extern const std::string levelPrompt;
 inline constexpr std::string_view starterPrompt = "Who starts (0=EXIT,1=YOU,2=I) ? ";
 inline constexpr std::string_view movePrompt = "Give me your move (number from 1 to 9) \u00BB";
 inline constexpr std::string_view betweenGamesPrompt =

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-// Signals from outside at three moments: the program ends and leaves the terminal as it found
-// it (settings, normal screen, cursor), whatever it was doing.
+// Signals from outside, and the suspend key, at several moments. A termination or a crash
+// ends the program and leaves the terminal as it found it (settings, normal screen, cursor),
+// whatever it was doing. A stop gives the terminal back to the shell the same way; the
+// shell's fg brings the game's screen back as it was and the game goes on. Where nothing
+// could continue a stopped program, the stop is ignored.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -13,7 +16,115 @@
 namespace noughts::e2e {
 namespace {
 
-enum class Moment { title, lineEntry, winAnimation };
+enum class Moment { title, lineEntry, winAnimation, keyWait };
+
+const char* MomentName(Moment moment) {
+    switch (moment) {
+        case Moment::title:
+            return "AtTheTitle";
+        case Moment::lineEntry:
+            return "DuringLineEntry";
+        case Moment::winAnimation:
+            return "DuringTheWinAnimation";
+        case Moment::keyWait:
+            return "WaitingForAKey";
+    }
+    return "";
+}
+
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGTERM:
+            return "Term";
+        case SIGHUP:
+            return "Hup";
+        case SIGINT:
+            return "Int";
+        case SIGQUIT:
+            return "Quit";
+        case SIGSEGV:
+            return "Segv";
+        case SIGBUS:
+            return "Bus";
+        case SIGFPE:
+            return "Fpe";
+        case SIGILL:
+            return "Ill";
+        case SIGABRT:
+            return "Abrt";
+        case SIGTSTP:
+            return "Tstp";
+        default:
+            return "Other";
+    }
+}
+
+// The move prompt with the answer "5" typed but not entered.
+bool ReachTypedMove(GamePane& pane) {
+    if (!ReachFirstMovePrompt(pane)) {
+        return false;
+    }
+    pane.Type("5");
+    return pane.WaitForTextAt(18, 41, "5").has_value();
+}
+
+// "Impossible move. Press a key": the game waits for a key with the cursor hidden.
+bool ReachKeyWait(GamePane& pane) {
+    if (!ReachFirstMovePrompt(pane)) {
+        return false;
+    }
+    pane.Answer("5");
+    const auto answered = pane.WaitFor(
+        [](const GameScreen& s) {
+            const Board board = ReadBoard(s);
+            return board[4] == 'x' && Count(board, 'o') == 1 && ShowsMovePrompt(s);
+        },
+        "the computer's answer to 5");
+    if (!answered) {
+        return false;
+    }
+    pane.Answer("5");
+    return pane
+        .WaitFor([](const GameScreen& s) { return s.Pane().Contains("Impossible move"); },
+                 "the impossible move's message")
+        .has_value();
+}
+
+std::optional<PlayedGame> Reach(GamePane& pane, Moment moment) {
+    switch (moment) {
+        case Moment::title:
+            if (!pane.WaitFor(ShowsStrengthPrompt, "the strength prompt")) {
+                return std::nullopt;
+            }
+            return PlayedGame{};
+        case Moment::lineEntry:
+            if (!pane.WaitFor(ShowsStrengthPrompt, "the strength prompt")) {
+                return std::nullopt;
+            }
+            pane.Answer("2");
+            if (!pane.WaitFor(ShowsStarterPrompt, "the who-starts prompt")) {
+                return std::nullopt;
+            }
+            pane.Type("1,");
+            if (!pane.WaitForTextAt(18, 33, "1,")) {
+                return std::nullopt;
+            }
+            return PlayedGame{};
+        case Moment::winAnimation: {
+            auto game = PlayUntilWinAnimation(pane);
+            if (!game || !game->inWinAnimation) {
+                return std::nullopt;
+            }
+            return game;
+        }
+        case Moment::keyWait:
+            if (!ReachKeyWait(pane)) {
+                return std::nullopt;
+            }
+            return PlayedGame{};
+    }
+    return std::nullopt;
+}
 
 struct SignalCase {
     int signal = SIGTERM;
@@ -21,40 +132,38 @@ struct SignalCase {
 };
 
 std::string CaseName(const SignalCase& c) {
-    const char* signal = c.signal == SIGTERM  ? "Term"
-                         : c.signal == SIGHUP ? "Hup"
-                         : c.signal == SIGINT ? "Int"
-                                              : "Quit";
-    const char* moment = c.moment == Moment::title       ? "AtTheTitle"
-                         : c.moment == Moment::lineEntry ? "DuringLineEntry"
-                                                         : "DuringTheWinAnimation";
-    return std::string(signal) + moment;
+    return std::string(SignalName(c.signal)) + MomentName(c.moment);
 }
 
 void PrintTo(const SignalCase& c, std::ostream* out) {
     *out << CaseName(c);
 }
 
+bool IsCrash(int signal) {
+    return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL ||
+           signal == SIGABRT;
+}
+
+GamePane::Options OptionsFor(const SignalCase& c) {
+    GamePane::Options options;
+    if (IsCrash(c.signal)) {
+        // The sanitizers of the debug build report a crash after the game's own handler has
+        // restored the terminal; their report goes to a file, not over the screen's last lines.
+        options.environment.insert(options.environment.end(),
+                                   {"ASAN_OPTIONS=log_path={scratch}/sanitizer",
+                                    "UBSAN_OPTIONS=log_path={scratch}/sanitizer"});
+    }
+    return options;
+}
+
 class SignalTest : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalTest, EndsTheProgramAndRestoresTheTerminal) {
-    GamePane pane;
-    switch (GetParam().moment) {
-        case Moment::title:
-            ASSERT_TRUE(pane.WaitFor(ShowsStrengthPrompt, "the strength prompt"));
-            break;
-        case Moment::lineEntry:
-            ASSERT_TRUE(pane.WaitFor(ShowsStrengthPrompt, "the strength prompt"));
-            pane.Answer("2");
-            ASSERT_TRUE(pane.WaitFor(ShowsStarterPrompt, "the who-starts prompt"));
-            pane.Type("1,");
-            ASSERT_TRUE(pane.WaitForTextAt(18, 33, "1,"));
-            break;
-        case Moment::winAnimation: {
-            const auto game = PlayUntilWinAnimation(pane);
-            ASSERT_TRUE(game && game->inWinAnimation);
-            break;
-        }
+    GamePane pane(OptionsFor(GetParam()));
+    ASSERT_TRUE(Reach(pane, GetParam().moment));
+    if (GetParam().moment == Moment::keyWait) {
+        // What a crash must undo: the cursor is hidden here.
+        ASSERT_FALSE(pane.Screen().Cursor()) << pane.Screen().Dump();
     }
     const auto pid = pane.Pid();
     ASSERT_TRUE(pid);
@@ -72,11 +181,141 @@ std::vector<SignalCase> AllCases() {
             cases.push_back({signal, moment});
         }
     }
+    for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+        cases.push_back({signal, Moment::keyWait});
+    }
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, testing::ValuesIn(AllCases()),
                          [](const auto& param) { return CaseName(param.param); });
+
+// Every cell of the game's screen and the cursor alike in both. A blank shows its background
+// alone, and tmux does not report a row's cells after its last written one, which may come
+// from an erase instead of blanks written one by one.
+bool SameLooks(const PaneCell& a, const PaneCell& b) {
+    if (a.glyph != b.glyph) {
+        return false;
+    }
+    if (a.glyph == " ") {
+        return !a.reported || !b.reported || a.background == b.background;
+    }
+    return a.foreground == b.foreground && a.background == b.background && a.blink == b.blink &&
+           a.bold == b.bold && a.reverse == b.reverse;
+}
+
+testing::AssertionResult SameScreen(const GameScreen& expected, const GameScreen& actual) {
+    for (int row = 1; row <= GameScreen::rows; ++row) {
+        for (int column = 1; column <= GameScreen::columns; ++column) {
+            if (!SameLooks(expected.At(row, column), actual.At(row, column))) {
+                return testing::AssertionFailure()
+                       << "row " << row << ", column " << column << " differs; expected:\n"
+                       << expected.Dump() << "shown:\n"
+                       << actual.Dump();
+            }
+        }
+    }
+    if (expected.Cursor() != actual.Cursor()) {
+        return testing::AssertionFailure() << "the cursor differs";
+    }
+    return testing::AssertionSuccess();
+}
+
+bool MatchesScreen(const GameScreen& expected, const GameScreen& actual) {
+    return SameScreen(expected, actual);
+}
+
+struct StopCase {
+    bool typed = false;  // Ctrl+Z typed, or SIGTSTP sent from outside
+    Moment moment = Moment::lineEntry;
+};
+
+std::string StopCaseName(const StopCase& c) {
+    return std::string(c.typed ? "CtrlZ" : "Tstp") + MomentName(c.moment);
+}
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << StopCaseName(c);
+}
+
+class StopTest : public testing::TestWithParam<StopCase> {};
+
+TEST_P(StopTest, GivesTheTerminalToTheShellAndComesBackAsItWas) {
+    GamePane::Options options;
+    options.fromInteractiveShell = true;
+    GamePane pane(options);
+    std::optional<PlayedGame> game;
+    if (GetParam().moment == Moment::lineEntry) {
+        ASSERT_TRUE(ReachTypedMove(pane));
+        game = PlayedGame{};
+    } else {
+        game = Reach(pane, GetParam().moment);
+        ASSERT_TRUE(game);
+    }
+    const GameScreen before = pane.Screen();
+    const auto pid = pane.Pid();
+    ASSERT_TRUE(pid);
+    if (GetParam().typed) {
+        pane.Press({"C-z"});
+    } else {
+        ASSERT_EQ(kill(*pid, SIGTSTP), 0);
+    }
+
+    // The shell has the terminal, as it was before the game.
+    ASSERT_TRUE(pane.Tmux().WaitForText("Stopped"));
+    EXPECT_EQ(pane.Tmux().Format("#{alternate_on} #{cursor_flag} #{keypad_flag} "
+                                 "#{keypad_cursor_flag} #{mouse_any_flag} #{insert_flag}"),
+              "0 1 0 0 0 0")
+        << "alternate screen, cursor shown, keypad, cursor keys, mouse and insert modes";
+    EXPECT_EQ(pane.RunAtShellPrompt("stty -g"), pane.TerminalSettingsBefore())
+        << "the terminal settings while the game is stopped";
+
+    pane.Type("fg");
+    pane.Press({"Enter"});
+    if (GetParam().moment == Moment::lineEntry) {
+        // The same screen, the typed answer and the cursor after it included; and the game
+        // plays on from there.
+        const auto back = pane.WaitFor(
+            [&](const GameScreen& s) { return MatchesScreen(before, s); }, "the screen as it was");
+        if (!back) {
+            EXPECT_TRUE(SameScreen(before, pane.Screen()));
+            return;
+        }
+        pane.Press({"Enter"});
+        game = ContinueGame(pane, 0);
+        ASSERT_TRUE(game);
+    } else {
+        // The banner goes on from where it stopped, to its end.
+        ASSERT_TRUE(pane.WaitFor(ShowsBetweenGamesPrompt, "the between-games prompt"));
+    }
+    ExpectResultDisplay(pane, *game);
+    pane.Press({"Escape"});
+    EXPECT_EQ(pane.WaitForExitAndCheckTerminal(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopTest,
+                         testing::Values(StopCase{true, Moment::lineEntry},
+                                         StopCase{false, Moment::lineEntry},
+                                         StopCase{false, Moment::winAnimation},
+                                         StopCase{true, Moment::winAnimation}),
+                         [](const auto& param) { return StopCaseName(param.param); });
+
+TEST(StopWithoutJobControl, CtrlZIsAKeyWithoutAFunctionAndSigtstpIsIgnored) {
+    // The wrapper script is the pane's session leader: nothing could continue the game.
+    GamePane pane;
+    ASSERT_TRUE(pane.WaitFor(ShowsStrengthPrompt, "the strength prompt"));
+    pane.Type("1");
+    pane.Press({"C-z"});
+    pane.Type("2");
+    ASSERT_TRUE(pane.WaitForTextAt(19, 46, "12"));
+    const auto pid = pane.Pid();
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(kill(*pid, SIGTSTP), 0);
+    pane.Type("3");
+    ASSERT_TRUE(pane.WaitForTextAt(19, 46, "123"));
+    ASSERT_EQ(kill(*pid, SIGTERM), 0);
+    EXPECT_TRUE(pane.WaitForExitAndCheckTerminal());
+}
 
 }  // namespace
 }  // namespace noughts::e2e

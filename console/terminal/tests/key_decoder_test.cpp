@@ -43,23 +43,32 @@ struct ChunkCase {
     std::vector<DecodedKey> keys;
 };
 
+void PrintTo(const ChunkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class DecodeChunkTest : public testing::TestWithParam<ChunkCase> {};
 
 TEST_P(DecodeChunkTest, GivesTheKeys) {
     EXPECT_EQ(DecodeChunk(GetParam().bytes), GetParam().keys);
 }
 
+using namespace scancode;
+
 INSTANTIATE_TEST_SUITE_P(
     Table, DecodeChunkTest,
     testing::Values(
         ChunkCase{"Ascii", "aZ5 ~", {Char('a'), Char('Z'), Char('5'), Char(' '), Char('~')}},
-        ChunkCase{"EnterFromCrAndLf", "\r\n", {Char(13), Char(13)}},
-        ChunkCase{"BackspaceFromDelAndBs", "\x7f\x08", {Char(8), Char(8)}},
+        ChunkCase{"EnterFromCrAndLf", "\r\n", {Char(keycode::enter), Char(keycode::enter)}},
+        ChunkCase{"BackspaceFromDelAndBs",
+                  "\x7f\x08",
+                  {Char(keycode::backspace), Char(keycode::backspace)}},
         ChunkCase{"TabAndCtrlLetters",
                   std::string("\t\x01\x03\x1a", 4),
-                  {Char(9), Char(1), Char(3), Char(26)}},
-        ChunkCase{"LoneEsc", "\x1b", {Char(27)}},
-        ChunkCase{"EscEsc", "\x1b\x1b", {Char(27), Char(27)}},
+                  {Char(keycode::tab), Char(1), Char(keycode::ctrlC), Char(keycode::ctrlZ)}},
+        ChunkCase{"NulIsCtrl2", std::string("\0", 1), {Ext(ctrl2)}},
+        ChunkCase{"LoneEsc", "\x1b", {Char(keycode::escape)}},
+        ChunkCase{"EscEsc", "\x1b\x1b", {Char(keycode::escape), Char(keycode::escape)}},
         ChunkCase{"Utf8ToCp437",
                   "\xc3\xa9\xc2\xbb\xe2\x96\xa0\xe2\x94\x80",
                   {Char(0x82), Char(0xAF), Char(0xFE), Char(0xC4)}},
@@ -76,45 +85,73 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xc3"
                   "a",
                   {Char('a')}},
-        ChunkCase{"CsiArrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {Ext(72), Ext(80), Ext(77), Ext(75)}},
-        ChunkCase{"Ss3Arrows", "\x1bOA\x1bOD", {Ext(72), Ext(75)}},
-        ChunkCase{"ModifiedArrow", "\x1b[1;5A\x1b[1;2D", {Ext(72), Ext(75)}},
-        ChunkCase{"HomeEnd",
-                  "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
-                  {Ext(71), Ext(79), Ext(71), Ext(79), Ext(71), Ext(79), Ext(71), Ext(79)}},
+        ChunkCase{
+            "CsiArrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {Ext(up), Ext(down), Ext(right), Ext(left)}},
+        ChunkCase{"Ss3Arrows", "\x1bOA\x1bOD", {Ext(up), Ext(left)}},
+        ChunkCase{"ModifiedArrow", "\x1b[1;5A\x1b[1;2D", {Ext(up), Ext(left)}},
+        ChunkCase{
+            "HomeEnd",
+            "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+            {Ext(home), Ext(end), Ext(home), Ext(end), Ext(home), Ext(end), Ext(home), Ext(end)}},
         ChunkCase{"EditingBlock",
                   "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[3;5~",
-                  {Ext(82), Ext(83), Ext(73), Ext(81), Ext(83)}},
+                  {Ext(insert), Ext(del), Ext(pageUp), Ext(pageDown), Ext(del)}},
         ChunkCase{"F1ToF4",
                   "\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[1;2P",
-                  {Ext(59), Ext(60), Ext(61), Ext(62), Ext(59)}},
+                  {Ext(f1), Ext(f1 + 1), Ext(f1 + 2), Ext(f1 + 3), Ext(f1)}},
+        ChunkCase{"Vt220FunctionKeys",
+                  "\x1b[11~\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+                  {Ext(f1), Ext(f1 + 4), Ext(f1 + 5), Ext(f1 + 6), Ext(f1 + 7), Ext(f1 + 8),
+                   Ext(f1 + 9), Ext(f11), Ext(f12)}},
         ChunkCase{
-            "Vt220FunctionKeys",
-            "\x1b[11~\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
-            {Ext(59), Ext(63), Ext(64), Ext(65), Ext(66), Ext(67), Ext(68), Ext(133), Ext(134)}},
-        ChunkCase{"LinuxConsoleF1ToF5", "\x1b[[A\x1b[[B\x1b[[E", {Ext(59), Ext(60), Ext(63)}},
-        ChunkCase{"ShiftTab", "\x1b[Z", {Ext(15)}},
+            "LinuxConsoleF1ToF5", "\x1b[[A\x1b[[B\x1b[[E", {Ext(f1), Ext(f1 + 1), Ext(f1 + 4)}},
+        ChunkCase{"ShiftTab", "\x1b[Z", {Ext(shiftTab)}},
         ChunkCase{"AltLetters",
                   "\x1bq\x1b"
                   "A\x1bm\x1b"
                   "L",
-                  {Ext(16), Ext(30), Ext(50), Ext(38)}},
+                  {Ext(altQ), Ext(altA), Ext(altZ + 6), Ext(altA + 8)}},
         ChunkCase{"AltDigits",
                   "\x1b"
                   "1\x1b"
                   "9\x1b"
                   "0",
-                  {Ext(120), Ext(128), Ext(129)}},
+                  {Ext(alt1), Ext(alt1 + 8), Ext(alt1 + 9)}},
+        ChunkCase{"AltMinusEqualsBackspace",
+                  "\x1b-\x1b=\x1b\x7f",
+                  {Ext(altMinus), Ext(altEquals), Ext(altBackspace)}},
         ChunkCase{"AltNonAsciiSwallowed", "\x1b\xc3\xa9x", {Char('x')}},
         ChunkCase{"UnknownCsiSwallowed", "\x1b[99~\x1b[?1;2c\x1b[97;5ux", {Char('x')}},
         ChunkCase{"CursorReportSwallowed", "\x1b[12;40Rx", {Char('x')}},
         ChunkCase{"OverlongSequenceSwallowed",
                   "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1~x",
                   {Char('x')}},
-        ChunkCase{"ControlByteAbortsSequence", "\x1b[1\r", {Char(13)}},
-        ChunkCase{"EscAbortsSequence", "\x1b[1\x1b[A", {Ext(72)}},
-        ChunkCase{"RxvtModifiedKey", "\x1b[2$\x1b[3^", {Ext(82), Ext(83)}},
-        ChunkCase{"KeypadApplicationMode", "\x1bOM\x1bOq\x1bOk", {Char(13), Char('1'), Char('+')}}),
+        ChunkCase{"ControlByteAbortsSequence", "\x1b[1\r", {Char(keycode::enter)}},
+        ChunkCase{"EscAbortsSequence", "\x1b[1\x1b[A", {Ext(up)}},
+        ChunkCase{"RxvtModifiedKey", "\x1b[2$\x1b[3^", {Ext(insert), Ext(del)}},
+        ChunkCase{"KeypadApplicationMode",
+                  "\x1bOM\x1bOq\x1bOk",
+                  {Char(keycode::enter), Char('1'), Char('+')}},
+        // Control strings and mouse reports that a paste or a stray reply brings.
+        ChunkCase{"OscEndedByBelSwallowed", "\x1b]0;title\x07x", {Char('x')}},
+        ChunkCase{"OscEndedBySt", "\x1b]52;c;YWJj\x1b\\x", {Char('x')}},
+        ChunkCase{"DcsSwallowed", "\x1bP1$rq\x1b\\x", {Char('x')}},
+        ChunkCase{"ApcPmSosSwallowed",
+                  "\x1b_a;b\x1b\\\x1b^note\x07\x1bXstart of string\x1b\\x",
+                  {Char('x')}},
+        ChunkCase{"StringKeepsControlBytesAndUtf8",
+                  "\x1b]2;\x01\r\xc3\xa9\xe2\x80\x9c\x07x",
+                  {Char('x')}},
+        ChunkCase{"StringCutShortByAnEscape", "\x1b]0;tit\x1b[A", {Ext(up)}},
+        ChunkCase{"OverlongStringIsGivenUp",
+                  "\x1b]" + std::string(4096, 'a') + "bc",
+                  {Char('b'), Char('c')}},
+        ChunkCase{"AltPAndAltXWhenNothingFollows", "\x1bP", {Ext(altQ + 9)}},
+        ChunkCase{"X10MouseReportSwallowed",
+                  "\x1b[M !!x\x1b[M\xff\x80\x1b"
+                  "y",
+                  {Char('x'), Char('y')}},
+        ChunkCase{"SgrAndUrxvtMouseSwallowed", "\x1b[<0;12;5M\x1b[32;12;5Mx", {Char('x')}}),
     [](const testing::TestParamInfo<ChunkCase>& param) { return std::string(param.param.name); });
 
 // Bytes that arrive in separate reads, each with the time it was read.
@@ -135,25 +172,46 @@ std::vector<DecodedKey> DecodeArrivals(const std::vector<Arrival>& arrivals,
     return out;
 }
 
-TEST(KeyDecoderTiming, EscapeSequenceSplitAcrossReadsWithinTimeout) {
-    EXPECT_EQ(DecodeArrivals({{"\x1b", 0ms}, {"[", 5ms}, {"A", 10ms}}, 100ms),
-              std::vector{Ext(72)});
+struct ArrivalCase {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    std::vector<DecodedKey> keys;
+};
+
+void PrintTo(const ArrivalCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST(KeyDecoderTiming, EscThenBracketAfterTimeoutAreTwoKeys) {
-    EXPECT_EQ(DecodeArrivals({{"\x1b", 0ms}, {"[A", 30ms}}, 100ms),
-              (std::vector{Char(27), Char('['), Char('A')}));
+class DecodeArrivalsTest : public testing::TestWithParam<ArrivalCase> {};
+
+TEST_P(DecodeArrivalsTest, GivesTheKeys) {
+    EXPECT_EQ(DecodeArrivals(GetParam().arrivals, 100ms), GetParam().keys);
 }
 
-TEST(KeyDecoderTiming, EscThenLetterIsAltOnlyWithinTimeout) {
-    EXPECT_EQ(DecodeArrivals({{"\x1b", 0ms}, {"x", 20ms}}, 100ms), std::vector{Ext(45)});
-    EXPECT_EQ(DecodeArrivals({{"\x1b", 0ms}, {"x", 26ms}}, 100ms),
-              (std::vector{Char(27), Char('x')}));
-}
-
-TEST(KeyDecoderTiming, IncompleteSequenceIsDroppedAtItsDeadline) {
-    EXPECT_EQ(DecodeArrivals({{"\x1b[1;", 0ms}, {"x", 40ms}}, 100ms), std::vector{Char('x')});
-}
+INSTANTIATE_TEST_SUITE_P(
+    Timing, DecodeArrivalsTest,
+    testing::Values(
+        ArrivalCase{"EscapeSequenceSplitAcrossReadsWithinTimeout",
+                    {{"\x1b", 0ms}, {"[", 5ms}, {"A", 10ms}},
+                    {Ext(up)}},
+        ArrivalCase{"EscThenBracketAfterTimeoutAreTwoKeys",
+                    {{"\x1b", 0ms}, {"[A", 30ms}},
+                    {Char(keycode::escape), Char('['), Char('A')}},
+        ArrivalCase{
+            "EscThenLetterWithinTimeoutIsAlt", {{"\x1b", 0ms}, {"x", 20ms}}, {Ext(altZ + 1)}},
+        ArrivalCase{"EscThenLetterAfterTimeoutAreTwoKeys",
+                    {{"\x1b", 0ms}, {"x", 26ms}},
+                    {Char(keycode::escape), Char('x')}},
+        ArrivalCase{"IncompleteSequenceIsDroppedAtItsDeadline",
+                    {{"\x1b[1;", 0ms}, {"x", 40ms}},
+                    {Char('x')}},
+        ArrivalCase{"StringLastsWhileItsBytesKeepComing",
+                    {{"\x1b]0;", 0ms}, {"ti", 20ms}, {"tle\x07", 40ms}, {"x", 50ms}},
+                    {Char('x')}},
+        ArrivalCase{
+            "UnendedStringIsDroppedAtItsDeadline", {{"\x1b]0;ti", 0ms}, {"x", 30ms}}, {Char('x')}},
+        ArrivalCase{"EscPThenLetterWithinTimeoutIsAString", {{"\x1bP", 0ms}, {"x", 20ms}}, {}}),
+    [](const testing::TestParamInfo<ArrivalCase>& param) { return std::string(param.param.name); });
 
 TEST(KeyDecoderTiming, DeadlineCountsFromTheEsc) {
     KeyDecoder decoder;
@@ -178,7 +236,7 @@ TEST(KeyDecoderTiming, LongerTimeoutFromEscDelay) {
     const TimePoint start{};
     decoder.Feed(Bytes("\x1b"), start, out);
     decoder.Feed(Bytes("OB"), start + 60ms, out);
-    EXPECT_EQ(out, std::vector{Ext(80)});
+    EXPECT_EQ(out, std::vector{Ext(scancode::down)});
 }
 
 TEST(KeyDecoderTiming, ResetForgetsAPendingEsc) {

@@ -152,6 +152,12 @@ TEST_F(PixelRendererTest, TheCursorIsAnUnderlineOnScanLines13And14WhileItsPhaseI
     screen_.SetCursorVisible(true);
     Render({true, true});
     EXPECT_EQ(ScanLine(3, 80, 14, Rgb(10)), std::string(9, '#'));
+    // Over a blinking character in its hidden phase the underline keeps the character's colour.
+    Put(8, 40, 'x', 16 + 11, 6);
+    screen_.MoveCursor(8, 40);
+    Render({false, true});
+    EXPECT_EQ(ScanLine(8, 40, 13, Rgb(11)), std::string(9, '#'));
+    EXPECT_EQ(ScanLine(8, 40, 5, Rgb(6)), std::string(9, '#'));
 }
 
 TEST_F(PixelRendererTest, EveryPixelHasItsCellsColoursAndTheBorderIsReported) {

@@ -1,0 +1,506 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// Plays a scripted session of the game in its window, on an X server of its own (Xvfb), and
+// prints one line per figure against its limit or target. Usage:
+//   noughts_window_bench [--quick] [path of the noughts program]
+// --quick shortens the idle measurements from 10 s to 2 s. The game runs with SDL's X11
+// video and its dummy audio driver. Notes on how each figure came about go to standard error.
+//
+// How the figures are taken:
+// - Keys are pressed through XTest, as a keyboard would press them; the DAMAGE extension
+//   reports each change of the window's pixels once the server has made it, and the pixels
+//   are then read back and decoded into characters through the console font. A time on the
+//   screen is the moment that report was read.
+// - Processor time is the scheduler's run time of every thread of the game (schedstat),
+//   summed. The X server's own time for the game's drawing is noted apart: on a desktop it
+//   is the display server's and the compositor's.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/pixel_screen.hpp"
+#include "bench/process_stats.hpp"
+#include "bench/report.hpp"
+#include "bench/x_probe.hpp"
+#include "console/window/console_font.hpp"
+#include "tests/support/strength_prompt.hpp"
+#include "tests/support/xvfb_server.hpp"
+
+#ifndef NOUGHTS_BENCH_DEFAULT_GAME
+#define NOUGHTS_BENCH_DEFAULT_GAME "noughts"
+#endif
+
+extern char** environ;
+
+namespace noughts::bench {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = XProbe::Clock;
+using std::chrono::milliseconds;
+
+struct Options {
+    std::string game = NOUGHTS_BENCH_DEFAULT_GAME;
+    milliseconds idle{10000};
+    int responseKeys = 200;
+};
+
+// The game with its window on `display`, its output thrown away.
+class GameProcess {
+public:
+    GameProcess(const std::string& path, const std::string& display) {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            const std::string name = text.substr(0, text.find('='));
+            if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" &&
+                name != "SDL_AUDIODRIVER") {
+                environment.push_back(text);
+            }
+        }
+        for (const std::string& setting : {"DISPLAY=" + display, std::string{"SDL_VIDEODRIVER=x11"},
+                                           std::string{"SDL_AUDIODRIVER=dummy"}}) {
+            environment.push_back(setting);
+        }
+        std::vector<char*> envp;
+        for (std::string& s : environment) {
+            envp.push_back(s.data());
+        }
+        envp.push_back(nullptr);
+        std::string program = path;
+        std::string option = "--window";
+        char* argv[] = {program.data(), option.data(), nullptr};
+        started_ = Clock::now();
+        pid_ = fork();
+        if (pid_ < 0) {
+            throw std::runtime_error("fork failed");
+        }
+        if (pid_ == 0) {
+            const int quiet = open("/dev/null", O_RDWR);
+            dup2(quiet, STDIN_FILENO);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+    }
+    ~GameProcess() {
+        if (!status_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    Clock::time_point Started() const { return started_; }
+    // The wait status, once the game has ended within `limit`.
+    std::optional<int> WaitExit(milliseconds limit) {
+        const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+        pollfd fd{pidFd, POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(limit.count()));
+        close(pidFd);
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = status;
+        }
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    Clock::time_point started_{};
+    std::optional<int> status_{};
+};
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+double S(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+Clock::duration Median(std::vector<Clock::duration> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? Clock::duration::zero() : values[values.size() / 2];
+}
+
+std::string Percent(double fraction) {
+    return Significant(fraction * 100.0, 3) + "%";
+}
+
+// Waits until the window shows what `shows` looks for, reading its pixels at every change.
+// Returns the moment of the change after which it did.
+std::optional<Clock::time_point> WaitForScreen(
+    XProbe& x, const std::function<bool(const WindowPixels&)>& shows, Clock::duration limit) {
+    const auto deadline = Clock::now() + limit;
+    Clock::time_point changed = Clock::now();
+    for (;;) {
+        if (shows(x.Grab())) {
+            return changed;
+        }
+        const auto next = x.NextDamage(deadline);
+        if (!next) {
+            return std::nullopt;
+        }
+        changed = *next;
+    }
+}
+
+struct IdleCost {
+    std::chrono::nanoseconds cpu{0};
+    std::chrono::nanoseconds serverCpu{0};
+    Clock::duration wall{};
+    std::uint64_t wakeups = 0;
+    std::vector<ThreadSample> threads;
+};
+
+IdleCost MeasureIdle(pid_t game, pid_t server, milliseconds span) {
+    std::this_thread::sleep_for(500ms);
+    IdleCost cost;
+    const auto before = SampleThreads(game);
+    const auto serverBefore = SampleThreads(server);
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(span);
+    const auto after = SampleThreads(game);
+    const auto serverAfter = SampleThreads(server);
+    cost.wall = Clock::now() - start;
+    cost.threads = Difference(before, after);
+    cost.cpu = TotalCpu(cost.threads);
+    cost.wakeups = TotalRuns(cost.threads);
+    cost.serverCpu = TotalCpu(Difference(serverBefore, serverAfter));
+    return cost;
+}
+
+void PrintIdle(const std::string& name, const IdleCost& idle) {
+    const double share = S(idle.cpu) / S(idle.wall);
+    Print({name, Percent(share) + " of a core", "ratio to limit 0.5% " + Fixed(share / 0.005, 3),
+           "target <0.5%", share < 0.005 ? Verdict::ok : Verdict::miss});
+    Note(name + ": " + Fixed(Ms(idle.cpu), 3) + " ms of processor time in " +
+         Fixed(S(idle.wall), 2) + " s, " +
+         Fixed(static_cast<double>(idle.wakeups) / S(idle.wall), 1) + " wake-ups/s; the X server " +
+         Fixed(Ms(idle.serverCpu), 3) + " ms meanwhile");
+    for (const ThreadSample& thread : idle.threads) {
+        Note("  thread " + thread.name + " (" + std::to_string(thread.tid) +
+             "): " + Fixed(Ms(thread.cpu), 3) + " ms, " +
+             Fixed(static_cast<double>(thread.runs) / S(idle.wall), 1) + " wake-ups/s");
+    }
+}
+
+using Board = std::array<char, 9>;
+
+std::optional<Board> ReadBoard(const PixelScreen& reader, const WindowPixels& pixels) {
+    Board board{};
+    for (int square = 1; square <= 9; ++square) {
+        const auto cell =
+            reader.CellAt(pixels, 6 + 2 * ((square - 1) / 3), 36 + 4 * ((square - 1) % 3));
+        if (!cell) {
+            return std::nullopt;
+        }
+        board[static_cast<std::size_t>(square - 1)] =
+            cell->code == 'x' || cell->code == 'o' ? static_cast<char>(cell->code) : ' ';
+    }
+    return board;
+}
+
+int Count(const Board& board, char mark) {
+    return static_cast<int>(std::count(board.begin(), board.end(), mark));
+}
+
+// The square that completes a line of two of `mark`, if any.
+std::optional<int> Completing(const Board& board, char mark) {
+    constexpr int lines[8][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 4, 7},
+                                 {2, 5, 8}, {3, 6, 9}, {1, 5, 9}, {3, 5, 7}};
+    for (const auto& line : lines) {
+        int marks = 0;
+        int empty = 0;
+        for (const int square : line) {
+            const char held = board[static_cast<std::size_t>(square - 1)];
+            marks += held == mark ? 1 : 0;
+            empty = held == ' ' ? square : empty;
+        }
+        if (marks == 2 && empty != 0) {
+            return empty;
+        }
+    }
+    return std::nullopt;
+}
+
+// Completes a line of the player's, else blocks one of the computer's, else the centre, a
+// corner or an edge.
+int ChooseSquare(const Board& board) {
+    for (const char mark : {'x', 'o'}) {
+        if (const auto square = Completing(board, mark)) {
+            return *square;
+        }
+    }
+    for (const int square : {5, 1, 3, 7, 9, 2, 4, 6, 8}) {
+        if (board[static_cast<std::size_t>(square - 1)] == ' ') {
+            return square;
+        }
+    }
+    return 1;
+}
+
+constexpr const char* betweenGamesPrompt = "Press a key or 'C'";
+constexpr const char* movePrompt = "Give me your move";
+constexpr const char* starterPrompt = "Who starts";
+
+// Waits until the cell at (row, column) shows `code`, reading that row alone at each change of
+// the window, so that the reading keeps up with the game. Returns the moment of the change.
+// `window`: a grab of the whole window, for its size.
+std::optional<Clock::time_point> WaitForCell(XProbe& x, const PixelScreen& reader,
+                                             const WindowPixels& window, int row, int column,
+                                             char code, Clock::duration limit) {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    reader.CellBounds(window.windowWidth, window.windowHeight, row, column, left, top, width,
+                      height);
+    const auto deadline = Clock::now() + limit;
+    Clock::time_point changed = Clock::now();
+    for (;;) {
+        const auto cell = reader.CellAt(x.Grab(left, top, width, height), row, column);
+        if (cell && cell->code == static_cast<std::uint8_t>(code)) {
+            return changed;
+        }
+        const auto next = x.NextDamage(deadline);
+        if (!next) {
+            return std::nullopt;
+        }
+        changed = *next;
+    }
+}
+
+// Plays games at the who-starts prompt, the player first, until the player wins one. Returns
+// whether it did, at the between-games prompt, and the time the banner's sweep took from its
+// first write to its last.
+bool PlayToAWin(XProbe& x, const PixelScreen& reader, std::optional<Clock::duration>& sweep,
+                std::string& failure) {
+    for (int game = 0; game < 20; ++game) {
+        x.Press("1");
+        x.Press("Return");
+        for (int move = 1;; ++move) {
+            const auto shown = WaitForScreen(
+                x,
+                [&](const WindowPixels& p) {
+                    const auto board = ReadBoard(reader, p);
+                    return board && reader.Shows(p, movePrompt) && Count(*board, 'x') == move - 1 &&
+                           Count(*board, 'o') == move - 1;
+                },
+                5s);
+            if (!shown) {
+                failure = "no move prompt for move " + std::to_string(move);
+                return false;
+            }
+            const WindowPixels window = x.Grab();
+            const auto board = ReadBoard(reader, window);
+            const int chosen = ChooseSquare(*board);
+            const bool winning = Completing(*board, 'x') == chosen;
+            const std::string square = std::to_string(chosen);
+            x.Press(square.c_str());
+            x.Press("Return");
+            if (winning) {
+                // "\xFEYOU" is written first at column 3, and last at column 34 (its 'Y' at 35),
+                // 62 tones later; "WIN\xFE" last at column 41, after the 63rd tone.
+                const auto first = WaitForCell(x, reader, window, 14, 4, 'Y', 5s);
+                const auto last =
+                    first ? WaitForCell(x, reader, window, 14, 41, 'W', 5s) : std::nullopt;
+                if (!last) {
+                    failure = "no banner sweep after the player's line";
+                    return false;
+                }
+                sweep = *last - *first;
+            }
+            const auto answered = WaitForScreen(
+                x,
+                [&](const WindowPixels& p) {
+                    const auto now = ReadBoard(reader, p);
+                    return reader.Shows(p, betweenGamesPrompt) ||
+                           (now && Count(*now, 'x') == move && Count(*now, 'o') == move &&
+                            reader.Shows(p, movePrompt));
+                },
+                10s);
+            if (!answered) {
+                failure = "no answer to move " + std::to_string(move);
+                return false;
+            }
+            const WindowPixels pixels = x.Grab();
+            if (reader.Shows(pixels, betweenGamesPrompt)) {
+                if (reader.RowText(pixels, 14).find("YOU") != std::string::npos) {
+                    return true;
+                }
+                x.Press("space");
+                if (!WaitForScreen(
+                        x, [&](const WindowPixels& p) { return reader.Shows(p, starterPrompt); },
+                        5s)) {
+                    failure = "no who-starts prompt after a game";
+                    return false;
+                }
+                break;
+            }
+        }
+    }
+    failure = "no game won in twenty";
+    return false;
+}
+
+int Run(const Options& options) {
+    int failures = 0;
+    const auto fail = [&failures](const std::string& name, const std::string& why) {
+        Print({name, "n/a", why, "", Verdict::failed});
+        ++failures;
+    };
+    const Font8x16 font = LoadConsoleFont();
+    const PixelScreen reader{font};
+    const test::XvfbServer xvfb{1600, 1000};
+    XProbe x{xvfb.Display()};
+    GameProcess game{options.game, xvfb.Display()};
+
+    // Start-up: the title is complete when the strength prompt stands on row 19.
+    if (!x.WatchWindowOf(game.Pid(), 10s)) {
+        fail("startup", "no window within 10 s");
+        return 1;
+    }
+    const std::string prompt{test::strengthPrompt};
+    const auto titled = WaitForScreen(
+        x, [&](const WindowPixels& p) { return reader.RowText(p, 19).rfind(prompt, 0) == 0; }, 10s);
+    if (!titled) {
+        fail("startup", "no strength prompt within 10 s");
+        return 1;
+    }
+    const double startMs = Ms(*titled - game.Started());
+    Print({"startup", Fixed(startMs, 1) + " ms to the complete title",
+           "ratio to limit 150 ms " + Fixed(startMs / 150.0, 3), "limit 150 ms",
+           startMs < 150.0 ? Verdict::ok : Verdict::miss});
+    std::this_thread::sleep_for(1s);
+    if (const auto kib = ResidentKiB(game.Pid())) {
+        const double mib = static_cast<double>(*kib) / 1024.0;
+        Print({"resident-memory", Fixed(mib, 1) + " MiB VmRSS",
+               "ratio to limit 48 MiB " + Fixed(mib / 48.0, 3), "limit 48 MiB",
+               mib < 48.0 ? Verdict::ok : Verdict::miss});
+    }
+
+    PrintIdle("idle-cpu-prompt", MeasureIdle(game.Pid(), xvfb.Pid(), options.idle));
+
+    // Key to pixels: at the strength prompt "7" is echoed at row 19, column 46, and Enter
+    // refuses it without a beep, blanking the cell again.
+    int cellX = 0;
+    int cellY = 0;
+    int cellWidth = 0;
+    int cellHeight = 0;
+    const WindowPixels whole = x.Grab();
+    reader.CellBounds(whole.windowWidth, whole.windowHeight, 19, 46, cellX, cellY, cellWidth,
+                      cellHeight);
+    std::vector<Clock::duration> response;
+    for (int i = 0; i < options.responseKeys && failures == 0; ++i) {
+        const bool digit = i % 2 == 0;
+        const Clock::time_point sent = x.Press(digit ? "7" : "Return");
+        for (;;) {
+            const auto changed = x.NextDamage(sent + 2s);
+            if (!changed) {
+                fail("response", "no echo of key " + std::to_string(i + 1));
+                break;
+            }
+            const auto cell = reader.CellAt(x.Grab(cellX, cellY, cellWidth, cellHeight), 19, 46);
+            if (cell && cell->code == (digit ? '7' : ' ')) {
+                response.push_back(*changed - sent);
+                break;
+            }
+        }
+        std::this_thread::sleep_for(3ms);
+    }
+    if (!response.empty() && failures == 0) {
+        const double median = Ms(Median(response));
+        const double worst = Ms(*std::max_element(response.begin(), response.end()));
+        std::vector<std::pair<Clock::duration, int>> slowest;
+        for (std::size_t i = 0; i < response.size(); ++i) {
+            slowest.emplace_back(response[i], static_cast<int>(i) + 1);
+        }
+        std::sort(slowest.rbegin(), slowest.rend());
+        std::string list;
+        for (std::size_t i = 0; i < std::min<std::size_t>(5, slowest.size()); ++i) {
+            list += " " + Fixed(Ms(slowest[i].first), 3) + " ms (key " +
+                    std::to_string(slowest[i].second) + ")";
+        }
+        Note("response: the slowest:" + list);
+        Print({"response", "median " + Fixed(median, 3) + " ms, worst " + Fixed(worst, 3) + " ms",
+               "ratio to limit 5 ms " + Fixed(median / 5.0, 3) + " (" +
+                   std::to_string(response.size()) + " keys)",
+               "target median <5 ms", median < 5.0 ? Verdict::ok : Verdict::miss});
+    }
+
+    // Between games, the winning line blinking on the board.
+    x.Press("1");
+    x.Press("Return");
+    std::string failure;
+    if (!WaitForScreen(
+            x, [&](const WindowPixels& p) { return reader.Shows(p, starterPrompt); }, 5s)) {
+        fail("games", "no who-starts prompt");
+    } else if (std::optional<Clock::duration> sweep; !PlayToAWin(x, reader, sweep, failure)) {
+        fail("games", failure);
+    } else {
+        // Each PlayTone returns when the tone before has ended, so the write after the 63rd
+        // call comes 62 x 16 player periods after the first write; the whole sweep of 64 tones
+        // is in the same ratio.
+        constexpr double playerPeriodS = 2048.0 / 1193180.0;
+        const double exact = 992.0 * playerPeriodS;
+        const double measured = S(*sweep);
+        const double whole = measured * 1024.0 / 992.0;
+        Print({"tone-sweep-64", Fixed(whole * 1000.0, 2) + " ms for the 64 tones",
+               "ratio to 64x16x2048/1193180 s " + Fixed(whole / (1024.0 * playerPeriodS), 5),
+               "target within 0.5%",
+               std::abs(measured / exact - 1.0) <= 0.005 ? Verdict::ok : Verdict::miss});
+        PrintIdle("idle-cpu-between", MeasureIdle(game.Pid(), xvfb.Pid(), options.idle));
+    }
+
+    x.Press("Escape");
+    const auto status = game.WaitExit(5s);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        Note("the game did not end with status 0 within 5 s of Escape");
+        ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace noughts::bench
+
+int main(int argc, char** argv) {
+    noughts::bench::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--quick") {
+            options.idle = std::chrono::milliseconds(2000);
+        } else if (!argument.empty() && argument[0] == '-') {
+            std::cerr << "usage: noughts_window_bench [--quick] [path of the noughts program]\n";
+            return 2;
+        } else {
+            options.game = argument;
+        }
+    }
+    try {
+        return noughts::bench::Run(options);
+    } catch (const std::exception& error) {
+        std::cerr << "noughts_window_bench: " << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+namespace noughts {
+
+// Writes the bytes for the terminal on a thread of its own, so that the game's thread never
+// blocks in write(). A terminal that stops taking output (a stalled link) holds up only the
+// writer, in the kernel; the game's thread waits for it in ppoll together with the signal
+// wake-up, so that a signal still reaches the game at once. The descriptor is written as it
+// is: its flags, which the shell shares, are never changed.
+class TerminalWriter {
+public:
+    explicit TerminalWriter(int fd);
+    // Once what was handed over is written, the thread ends; a writer still held up by the
+    // terminal is left to end with the process.
+    ~TerminalWriter();
+    TerminalWriter(const TerminalWriter&) = delete;
+    TerminalWriter& operator=(const TerminalWriter&) = delete;
+
+    // Hands `bytes` over, to be written after those handed over before; never waits.
+    void Send(std::string_view bytes);
+    // Waits in the kernel until everything handed over is written (true), or until `wakeFd`
+    // is readable first (false).
+    bool WaitUntilWritten(int wakeFd);
+    // Everything handed over is written.
+    bool Idle() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+    std::uint64_t sent_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace noughts

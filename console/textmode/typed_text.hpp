@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "console/key.hpp"
+
+namespace noughts {
+
+// The keys of text typed into a window, which window systems hand over as UTF-8: one entry
+// per character, its code page 437 character key, or nullopt for a character that the PC had
+// no key for (the front end answers it with the alert, as the PC's keyboard buffer beeped at
+// a key it could not take). The pictures that code page 437 shows for the control codes stand
+// for keys such as Ctrl+C, never for typed characters, and are refused like the rest.
+std::vector<std::optional<Key>> TypedText(std::string_view utf8);
+
+}  // namespace noughts

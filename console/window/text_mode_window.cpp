@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "console/window/text_mode_window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace noughts {
+
+namespace {
+
+constexpr int firstScale = 2;
+
+[[noreturn]] void Fail(const char* what) {
+    throw std::runtime_error(std::string{what} + ": " + SDL_GetError());
+}
+
+}  // namespace
+
+TextModeWindow::TextModeWindow() {
+    SDL_Rect usable{};
+    const bool roomy = SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+                       usable.w >= firstScale * PixelFrame::width &&
+                       usable.h >= firstScale * PixelFrame::height;
+    const int scale = roomy ? firstScale : 1;
+    window_ = SDL_CreateWindow("noughts", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               scale * PixelFrame::width, scale * PixelFrame::height,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        Fail("cannot open a window");
+    }
+    // Smaller than the picture, the window would cut its edges off.
+    SDL_SetWindowMinimumSize(window_, PixelFrame::width, PixelFrame::height);
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        // X11 takes the window's pixels from shared memory, a rectangle at a time. SDL would
+        // otherwise route them through an OpenGL texture, which presents the whole window for
+        // every change and, without a graphics card, rasterises it on every processor.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    surface_ = SDL_GetWindowSurface(window_);
+    if (surface_ == nullptr) {
+        Fail("cannot draw in the window");
+    }
+    fit_ = FitFrame(surface_->w, surface_->h);
+}
+
+TextModeWindow::~TextModeWindow() {
+    SDL_DestroyWindow(window_);
+}
+
+void TextModeWindow::Show() {
+    SDL_ShowWindow(window_);
+}
+
+void TextModeWindow::Draw(const PixelFrame& frame, std::optional<PixelRect> changed) {
+    const bool first = frame_ == nullptr;
+    frame_ = &frame;
+    if (first || frame.borderRgb != shownBorderRgb_) {
+        DrawAll();
+        return;
+    }
+    if (!changed) {
+        return;
+    }
+    if (const auto covered = DrawPart(*changed)) {
+        const SDL_Rect rect{covered->x, covered->y, covered->width, covered->height};
+        SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    }
+}
+
+void TextModeWindow::Resized() {
+    // SDL makes the window's pixels anew for the new size.
+    surface_ = SDL_GetWindowSurface(window_);
+    if (surface_ == nullptr) {
+        return;
+    }
+    fit_ = FitFrame(surface_->w, surface_->h);
+    if (frame_ != nullptr) {
+        DrawAll();
+    }
+}
+
+void TextModeWindow::Exposed() {
+    // The pixels are still SDL's; only the window system's copy is gone. When the window's
+    // size has changed meanwhile, SDL refuses the old pixels.
+    if (frame_ != nullptr && (surface_ == nullptr || SDL_UpdateWindowSurface(window_) != 0)) {
+        Resized();
+    }
+}
+
+void TextModeWindow::DrawAll() {
+    if (surface_ == nullptr) {
+        return;
+    }
+    const std::uint32_t rgb = frame_->borderRgb;
+    SDL_FillRect(surface_, nullptr,
+                 SDL_MapRGB(surface_->format, static_cast<Uint8>(rgb >> 16),
+                            static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb)));
+    shownBorderRgb_ = rgb;
+    DrawPart(PixelRect{0, 0, PixelFrame::width, PixelFrame::height});
+    SDL_UpdateWindowSurface(window_);
+}
+
+std::optional<PixelRect> TextModeWindow::DrawPart(const PixelRect& part) {
+    if (surface_ == nullptr) {
+        return std::nullopt;
+    }
+    // The part in window pixels, clipped to the window, which may be smaller than the
+    // picture in full screen on a small display.
+    const int scale = fit_.scale;
+    const int left = std::max(0, fit_.left + part.x * scale);
+    const int top = std::max(0, fit_.top + part.y * scale);
+    const int right = std::min(surface_->w, fit_.left + (part.x + part.width) * scale);
+    const int bottom = std::min(surface_->h, fit_.top + (part.y + part.height) * scale);
+    if (left >= right || top >= bottom) {
+        return std::nullopt;
+    }
+    scaledRow_.resize(static_cast<std::size_t>(right - left));
+    if (SDL_MUSTLOCK(surface_)) {
+        SDL_LockSurface(surface_);
+    }
+    auto* pixels = static_cast<std::uint8_t*>(surface_->pixels);
+    int builtFor = -1;  // the picture row that scaledRow_ holds
+    for (int y = top; y < bottom; ++y) {
+        const int pictureY = (y - fit_.top) / scale;
+        if (pictureY != builtFor) {
+            for (int x = left; x < right; ++x) {
+                scaledRow_[static_cast<std::size_t>(x - left)] =
+                    frame_->At((x - fit_.left) / scale, pictureY);
+            }
+            builtFor = pictureY;
+        }
+        // Into the window's own pixel format, which SDL_ConvertPixels copies as it is when it
+        // is the picture's.
+        SDL_ConvertPixels(right - left, 1, SDL_PIXELFORMAT_ARGB8888, scaledRow_.data(),
+                          static_cast<int>((right - left) * sizeof(std::uint32_t)),
+                          surface_->format->format,
+                          pixels + static_cast<std::ptrdiff_t>(y) * surface_->pitch +
+                              static_cast<std::ptrdiff_t>(left) * surface_->format->BytesPerPixel,
+                          surface_->pitch);
+    }
+    if (SDL_MUSTLOCK(surface_)) {
+        SDL_UnlockSurface(surface_);
+    }
+    return PixelRect{left, top, right - left, bottom - top};
+}
+
+void TextModeWindow::ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace noughts

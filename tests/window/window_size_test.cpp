@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// The picture in windows of other sizes: the largest whole multiple of 720 x 400 that fits,
+// centred, the rest in the border colour, every picture pixel a sharp square.
+#include <gtest/gtest.h>
+
+#include "tests/window/window_session.hpp"
+
+namespace noughts::window_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(WindowSize, TheFirstWindowIsTwiceThePictureWhereTheScreenHasRoom) {
+    WindowSession session;
+    ASSERT_TRUE(session.ExpectShown());
+    const auto geometry = session.X().GeometryOf(session.Window());
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->width, 1440);
+    EXPECT_EQ(geometry->height, 800);
+}
+
+TEST(WindowSize, OnAScreenTooSmallForTwiceTheFirstWindowIsThePicturesOwnSize) {
+    WindowSession::Options options;
+    options.screenWidth = 1024;
+    options.screenHeight = 768;
+    WindowSession session{options};
+    ASSERT_TRUE(session.ExpectShown());
+    const auto geometry = session.X().GeometryOf(session.Window());
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->width, 720);
+    EXPECT_EQ(geometry->height, 400);
+}
+
+TEST(WindowSize, ResizedTheWindowScalesByTheLargestWholeNumberThatFits) {
+    WindowSession session;
+    ASSERT_TRUE(session.ExpectShown());
+    // The occupied-square message waits for a key with nothing blinking and no cursor, so that
+    // only the resize itself can draw the picture again.
+    for (const std::string_view answer : {"1", "1", "5", "5"}) {
+        session.Type({Characters(answer)[0], Enter()});
+        ASSERT_TRUE(session.ExpectShown());
+    }
+    const auto screen = session.ExpectShown();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(Shows(*screen, "Impossible move")) << ScreenText(*screen);
+    // 3 x 720 x 400 fits 2200 x 1250, with 20 and 25 pixels of border on each side; then
+    // smaller, so that no part of the window is exposed anew: 1000 x 700 holds the picture
+    // once, with an uneven surround; 2160 x 1200 is exactly three times the picture.
+    for (const Geometry size : {Geometry{0, 0, 2200, 1250}, Geometry{0, 0, 1000, 700},
+                                Geometry{0, 0, 2160, 1200}, Geometry{0, 0, 1441, 801}}) {
+        session.X().MoveResize(session.Window(), size);
+        EXPECT_TRUE(session.ExpectShown()) << size.width << " x " << size.height;
+    }
+}
+
+TEST(WindowSize, F11AndAltEnterToggleFullScreenOnTheDesktopsResolution) {
+    WindowSession::Options options;
+    options.windowManager = true;
+    WindowSession session{options};
+    ASSERT_TRUE(session.ExpectShown());
+    const auto windowed = session.X().GeometryOf(session.Window());
+    ASSERT_TRUE(windowed);
+    const Geometry fullScreen{0, 0, options.screenWidth, options.screenHeight};
+
+    // F11 and Alt+Enter are the window's own keys: the console gets no key from them.
+    const std::vector<TypedKey> toggles = {{"F11", std::nullopt}, {"alt+Return", std::nullopt}};
+    for (const TypedKey& toggle : toggles) {
+        session.Type({toggle});
+        EXPECT_TRUE(session.X().WaitForGeometry(session.Window(), fullScreen, 5s)) << toggle.keysym;
+        EXPECT_TRUE(session.ExpectShown()) << toggle.keysym << " into full screen";
+        session.Type({toggle});
+        EXPECT_TRUE(session.X().WaitForGeometry(session.Window(), *windowed, 5s)) << toggle.keysym;
+        EXPECT_TRUE(session.ExpectShown()) << toggle.keysym << " back";
+    }
+}
+
+}  // namespace
+}  // namespace noughts::window_test

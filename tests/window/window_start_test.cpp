@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// Which front end a start chooses, seen from outside: started without a terminal, as from the
+// desktop's menu, the program opens its window when there is a display; --terminal insists on
+// the terminal, and --window on the window, each failing in one line when it cannot start.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+
+#include "tests/window/window_session.hpp"
+
+namespace noughts::window_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(WindowStart, WithoutATerminalTheProgramOpensItsWindowOnTheDisplay) {
+    WindowSession::Options options;
+    options.arguments = {};
+    WindowSession session{options};  // standard input and output are no terminal
+    const auto title = session.ExpectShown();
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(Shows(*title, "Choose level"));
+}
+
+// Runs the program with `arguments` and `display` to its end; it must fail in one line.
+void ExpectOneLineFailure(const std::vector<std::string>& arguments, const std::string& display,
+                          const std::string& beginning) {
+    std::vector<std::string> argv = {NOUGHTS_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = GameEnvironment(display);
+    environment.push_back("TERM=xterm-256color");
+    ChildProcess game{argv, environment};
+    const auto status = game.WaitExit(20s);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    const std::string output = game.Output();
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_EQ(output.rfind(beginning, 0), 0u) << output;
+}
+
+TEST(WindowStart, TerminalInsistsOnTheTerminalAndWindowOnTheWindow) {
+    const test::XvfbServer xvfb{1600, 1000};
+    // With a display there, but no terminal: the terminal's own one-line reason.
+    ExpectOneLineFailure({"--terminal"}, xvfb.Display(), "noughts: ");
+    // A display that is not there.
+    ExpectOneLineFailure({"--window"}, ":9999", "noughts: cannot open a window: ");
+    ExpectOneLineFailure({}, "", "noughts: ");
+}
+
+}  // namespace
+}  // namespace noughts::window_test

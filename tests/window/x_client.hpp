@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace noughts::window_test {
+
+// What a window showed at one moment, each pixel 0xRRGGBB.
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t At(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+
+struct Geometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Geometry&, const Geometry&) = default;
+};
+
+// The tests' own connection to the X server: finds the game's window, reads its pixels back
+// from the server, and does to it what a window manager or the user would.
+class XClient {
+public:
+    explicit XClient(const std::string& display);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    using Window = unsigned long;
+
+    // The top-level window of process `pid` (by its _NET_WM_PID), once it is mapped.
+    std::optional<Window> WaitForWindowOf(pid_t pid, std::chrono::milliseconds limit);
+    // Whether `window` still exists and is mapped.
+    bool Mapped(Window window);
+    std::optional<Geometry> GeometryOf(Window window);
+    // Waits until the window has `geometry`; returns whether it came within `limit`.
+    bool WaitForGeometry(Window window, const Geometry& geometry, std::chrono::milliseconds limit);
+    // The window's pixels as the server holds them; nullopt when it cannot be read (not
+    // mapped, or partly off the screen).
+    std::optional<Capture> Grab(Window window);
+    void MoveResize(Window window, const Geometry& geometry);
+    // Gives the window the keyboard, as a click on it would.
+    void Focus(Window window);
+    // What a window manager sends when the window's close button is pressed: the
+    // WM_DELETE_WINDOW message of the WM_PROTOCOLS the window takes part in.
+    void RequestClose(Window window);
+
+private:
+    _XDisplay* display_ = nullptr;
+};
+
+}  // namespace noughts::window_test
