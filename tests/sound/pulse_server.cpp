@@ -22,10 +22,10 @@ namespace {
 using namespace std::chrono_literals;
 
 std::filesystem::path MakeFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    // A short path: the socket's name must fit in sockaddr_un.
+    // In the temporary folder, which keeps the path short: the socket's name must fit in
+    // sockaddr_un.
     std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/noughts-pulse-XXXXXX";
+        (std::filesystem::temp_directory_path() / "noughts-pulse-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a folder for the sound server: " +
                                  std::string(std::strerror(errno)));
