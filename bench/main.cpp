@@ -2,10 +2,13 @@
 
 // Plays scripted sessions of the game in a pseudo-terminal and prints one line per figure, each
 // against a reference measured in the same run or against a fixed limit. Usage:
-//   noughts_bench [--quick] [--audio-driver NAME] [path of the noughts program]
-// --quick shortens the idle measurements from 10 s to 2 s, for a trial run; --audio-driver
-// sets SDL_AUDIODRIVER for the game (default dummy; a name SDL does not know leaves the game
-// without a device). Notes on how each figure came about go to standard error.
+//   noughts_bench [--quick] [--audio-driver NAME] [--no-sound | --sound-only]
+//                 [path of the noughts program]
+// --quick shortens the idle measurements from 10 s to 2 s and plays fewer phrases, for a trial
+// run; --audio-driver sets SDL_AUDIODRIVER for the game (default dummy; a name SDL does not
+// know leaves the game without a device). The sound as heard is measured last, through a
+// private PulseAudio server (sound_bench.hpp); --no-sound leaves it out, --sound-only measures
+// it alone. Notes on how each figure came about go to standard error.
 //
 // How the figures are taken:
 // - Processor time is the scheduler's run time of every thread of the game (schedstat, in
@@ -34,9 +37,13 @@
 #include "bench/process_stats.hpp"
 #include "bench/pty_session.hpp"
 #include "bench/report.hpp"
+#include "bench/sound_bench.hpp"
 
 #ifndef NOUGHTS_BENCH_DEFAULT_GAME
 #define NOUGHTS_BENCH_DEFAULT_GAME "noughts"
+#endif
+#ifndef NOUGHTS_BENCH_TONE_REFERENCE
+#define NOUGHTS_BENCH_TONE_REFERENCE "noughts_bench_tone_reference"
 #endif
 
 namespace noughts::bench {
@@ -58,6 +65,9 @@ struct Options {
     // SDL's dummy driver by default: an audio device that plays nowhere, so that the figures
     // include the sound output's own cost on any machine.
     std::string audioDriver = "dummy";
+    bool otherFigures = true;
+    bool sound = true;
+    int soundPhrases = 4;
 };
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -447,18 +457,29 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--quick") {
             options.idle = std::chrono::milliseconds(2000);
+            options.soundPhrases = 2;
+        } else if (argument == "--no-sound") {
+            options.sound = false;
+        } else if (argument == "--sound-only") {
+            options.otherFigures = false;
         } else if (argument == "--audio-driver" && i + 1 < argc) {
             options.audioDriver = argv[++i];
         } else if (!argument.empty() && argument[0] == '-') {
-            std::cerr << "usage: noughts_bench [--quick] [--audio-driver NAME] [path of the "
-                         "noughts program]\n";
+            std::cerr << "usage: noughts_bench [--quick] [--audio-driver NAME] [--no-sound | "
+                         "--sound-only] [path of the noughts program]\n";
             return 2;
         } else {
             options.game = argument;
         }
     }
     try {
-        return noughts::bench::Run(options);
+        int status = options.otherFigures ? noughts::bench::Run(options) : 0;
+        if (options.sound &&
+            noughts::bench::RunSoundBench(
+                {options.game, NOUGHTS_BENCH_TONE_REFERENCE, options.soundPhrases}) != 0) {
+            status = 1;
+        }
+        return status;
     } catch (const std::exception& error) {
         std::cerr << "noughts_bench: " << error.what() << "\n";
         return 1;

@@ -214,9 +214,13 @@ void Console::PlayTone(int frequencyHz, float durationTicks) {
     }
     // The player takes the next tone when less than two of its periods are left, which is in
     // effect the end of the tone before: the program goes on exactly when the sound before has
-    // ended, and the new tone starts there, without a gap.
-    WaitUntil(tones_.QueuedUntil());
+    // ended, and the new tone starts there, without a gap. The tone is handed to the platform
+    // before that wait, while the tone before still sounds: the sound output has every tone of
+    // a phrase long before it is due, so a program that wakes late from its wait, on a busy
+    // machine, never leaves a gap in the sound.
+    const PitDuration previousEnd = tones_.QueuedUntil();
     platform_.QueueTone(tones_.Schedule(platform_.Now(), frequencyHz, units));
+    WaitUntil(previousEnd);
 }
 
 float Console::RandomUnit() {

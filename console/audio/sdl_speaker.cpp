@@ -34,9 +34,6 @@ constexpr std::chrono::milliseconds quietSpell{500};
 // A sound that waited for the device and was over by more than this when the device became
 // ready is dropped rather than played late.
 constexpr PitDuration staleAfter{pitFrequencyHz / 10};
-// How long the exit waits for the device thread to close the device, or to give up an open
-// in progress, before leaving it behind.
-constexpr std::chrono::milliseconds exitGrace{100};
 
 }  // namespace
 
@@ -64,6 +61,7 @@ struct SdlSpeakerState {
     Device device = Device::opening;
     bool everOpened = false;
     bool quit = false;      // the speaker is gone; the device thread closes all and ends
+    bool parked = false;    // the device thread waits with the device closed, in no SDL call
     bool finished = false;  // the device thread has closed all and is about to end
     int openings = 0;
     int sampleRateHz = 0;
@@ -74,7 +72,6 @@ struct SdlSpeakerState {
     // Used by the device thread while the device is closed, and by the audio callback alone
     // while it runs; the hand-over goes through `mutex` when the device thread publishes
     // `device` as open.
-    PitDuration leadTime{0};
     std::optional<ToneSynth> synth;
     std::vector<Command> taken;
     std::vector<std::int16_t> block;
@@ -116,18 +113,24 @@ void Apply(ToneSynth& synth, const Command& command) {
     }
 }
 
-// The audio callback. The sample clock runs `leadTime` behind the platform clock, so that a
-// tone handed over just before its start is already queued when the block holding that start
-// is rendered. While nothing sounds the two clocks are lined up again, so that the sound
-// card's drift against the steady clock never adds up; while tones sound the sample clock
-// alone counts, so that they keep their exact lengths. Tones that waited for the device come
-// late by its opening time, and the synthesiser moves the tones after them along, so that
-// back-to-back tones stay back to back.
+// The audio callback. While nothing sounds, the sample clock is lined up with the platform
+// clock at every block, so that the sound card's drift against the steady clock never adds up
+// and a phrase starts with the first block after its first tone was handed over: as soon as
+// the device allows, which keeps the sound as close behind the screen as it can be. That
+// first tone is late by the wait for that block, and the synthesiser moves the tones after it
+// along, so that back-to-back tones stay back to back. While tones sound the sample clock
+// alone counts, so that they keep their exact lengths; the console hands every later tone of
+// a phrase over while the tone before it still sounds, so that they are all queued before
+// they are due. Tones that waited for the device come late by its opening time, and move the
+// same way.
+//
+// The callback never waits for the lock: SDL's audio thread runs at a higher priority than
+// the game, and a game thread put aside by the scheduler while it holds the lock would hold
+// the sound up with it. Commands that it cannot take now wait for the next block.
 void SDLCALL RenderAudio(void* userdata, Uint8* stream, int lengthBytes) {
     SdlSpeakerState& state = *static_cast<SdlSpeakerState*>(userdata);
     ToneSynth& synth = *state.synth;
-    {
-        const std::lock_guard lock(state.mutex);
+    if (std::unique_lock lock(state.mutex, std::try_to_lock); lock.owns_lock()) {
         // While the device closes, what is queued waits for the next opening.
         if (state.device == Device::open) {
             state.taken.swap(state.pending);
@@ -138,7 +141,7 @@ void SDLCALL RenderAudio(void* userdata, Uint8* stream, int lengthBytes) {
     }
     const PitDuration now = state.Now();
     if (synth.Idle()) {
-        synth.Reanchor(now - state.leadTime);
+        synth.Reanchor(now);
     }
     for (const Command& command : state.taken) {
         if (!Stale(command, now)) {
@@ -168,11 +171,8 @@ SDL_AudioDeviceID OpenDevice(SdlSpeakerState& state) {
     if (device == 0) {
         return 0;
     }
-    // Two buffers of lead keep the callback ahead of the tones handed over in time.
-    state.leadTime = PitDuration{2 * static_cast<std::int64_t>(obtained.samples) * pitFrequencyHz /
-                                 obtained.freq};
     state.synth.emplace(obtained.freq);
-    state.synth->Reanchor(state.Now() - state.leadTime);
+    state.synth->Reanchor(state.Now());
     state.block.reserve(obtained.samples);
     state.taken.reserve(16);
     const std::lock_guard lock(state.mutex);
@@ -232,8 +232,10 @@ void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
         lock.lock();
         if (state.pending.empty() && !state.quit) {
             state.device = Device::closed;
+            state.parked = true;
             state.changed.notify_all();
             state.changed.wait(lock, [&state] { return state.quit || !state.pending.empty(); });
+            state.parked = false;
         }
         state.device = Device::opening;
     }
@@ -281,18 +283,18 @@ SdlSpeaker::~SdlSpeaker() {
     std::unique_lock lock(state_->mutex);
     state_->quit = true;
     state_->changed.notify_all();
-    const bool settled =
-        state_->changed.wait_for(lock, exitGrace, [this] { return state_->finished; });
+    // Leaving never waits for the device: an open in progress can take as long as the sound
+    // server likes (one that does not answer holds it for seconds), and a close waits for
+    // SDL's audio thread. A thread in either is left to finish on its own: it closes whatever
+    // it opens, and a process that ends first releases the device anyway. A thread that waits
+    // with the device closed has nothing left but to end, and is joined.
+    const bool idle = state_->parked || state_->finished;
     lock.unlock();
-    if (!settled) {
-        // The device is stuck (a sound server that does not answer can hold an open for
-        // seconds). Joining would hold up the exit, so the thread is left to finish on its
-        // own: it closes whatever it opens, and the process ending first releases the device
-        // anyway.
+    if (idle) {
+        deviceThread_.join();
+    } else {
         deviceThread_.detach();
-        return;
     }
-    deviceThread_.join();
 }
 
 void SdlSpeaker::QueueTone(const Tone& tone) {

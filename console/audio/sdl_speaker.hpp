@@ -19,7 +19,9 @@ struct SdlSpeakerState;
 // thread; what is queued meanwhile waits and sounds late by the opening time, except what
 // would come absurdly late (a sound over for more than a tenth of a second by then), which is
 // dropped. The same holds for the first open at start-up. Without a device, for good once an
-// open has failed, the speaker is silent and the console's timing goes on unchanged.
+// open has failed, the speaker is silent and the console's timing goes on unchanged. Leaving
+// never waits for the device: the speaker goes at once, also while an open or a close is
+// under way.
 class SdlSpeaker final : public Speaker {
 public:
     explicit SdlSpeaker(std::chrono::steady_clock::time_point epoch);

@@ -36,6 +36,9 @@ void ToneSynth::SquareWave::AdvanceTo(std::int64_t fine) {
 
 ToneSynth::ToneSynth(int sampleRateHz) : sampleRateHz_(sampleRateHz) {
     assert(sampleRateHz > 0);
+    // Room for a phrase of a few dozen tones, so that queuing them, often on an audio thread,
+    // does not allocate.
+    tones_.reserve(64);
 }
 
 void ToneSynth::Queue(const Tone& tone) {

@@ -51,6 +51,8 @@ public:
     int PresentCount() const { return presentCount_; }
     bool TextModeEntered() const { return textModeEntered_; }
     const std::vector<Tone>& Tones() const { return tones_; }
+    // The clock time at which each tone was queued.
+    const std::vector<PitDuration>& ToneHandovers() const { return toneHandovers_; }
     // The clock time of every Alert.
     const std::vector<PitDuration>& Alerts() const { return alerts_; }
     // The clock time of every StopTones.
@@ -70,7 +72,10 @@ public:
     void DiscardPendingKeys() override;
     void EnterTextMode() override { textModeEntered_ = true; }
     void Present(const ScreenModel& screen) override;
-    void QueueTone(const Tone& tone) override { tones_.push_back(tone); }
+    void QueueTone(const Tone& tone) override {
+        tones_.push_back(tone);
+        toneHandovers_.push_back(now_);
+    }
     void StopTones() override { toneStops_.push_back(now_); }
     void Alert() override { alerts_.push_back(now_); }
     [[noreturn]] void Exit(int status) override;
@@ -98,6 +103,7 @@ private:
     int presentCount_ = 0;
     bool textModeEntered_ = false;
     std::vector<Tone> tones_{};
+    std::vector<PitDuration> toneHandovers_{};
     std::vector<PitDuration> alerts_{};
     std::vector<PitDuration> toneStops_{};
     std::vector<TimedWait> timedWaits_{};

@@ -9,6 +9,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,10 @@
 namespace noughts {
 
 namespace {
+
+// How long the restore lets output already handed over reach a terminal that is slow to take
+// it, before it takes the terminal for one that takes nothing.
+constexpr std::chrono::milliseconds outputInFlightGrace{100};
 
 bool HasCapability(const char* name) {
     const char* value = tigetstr(name);
@@ -196,8 +201,11 @@ void TerminalSession::Restore() {
     active_ = false;
     signal_relay::DisarmCrashRestore();
     // Output that the terminal has not taken yet holds the restoring bytes up behind it: they
-    // are queued, but the program does not wait for a terminal that takes nothing.
-    const bool outputFlowing = writer_->Idle();
+    // are queued, but the program does not wait for a terminal that takes nothing. Output
+    // still on its way to a terminal that takes it, as when a signal comes in the middle of an
+    // animation, is written within a moment.
+    const bool outputFlowing =
+        writer_->WaitUntilWritten(signal_relay::WakeFd(), outputInFlightGrace);
     if (!released_) {
         endwin();
     }

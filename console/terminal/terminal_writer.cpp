@@ -8,9 +8,11 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -116,12 +118,32 @@ bool TerminalWriter::Idle() const {
 }
 
 bool TerminalWriter::WaitUntilWritten(int wakeFd) {
+    return WaitUntil(wakeFd, std::nullopt);
+}
+
+bool TerminalWriter::WaitUntilWritten(int wakeFd, std::chrono::milliseconds timeout) {
+    return WaitUntil(wakeFd, std::chrono::steady_clock::now() + timeout);
+}
+
+bool TerminalWriter::WaitUntil(int wakeFd,
+                               std::optional<std::chrono::steady_clock::time_point> deadline) {
     for (;;) {
         if (Idle()) {
             return true;
         }
+        timespec timeout{};
+        if (deadline) {
+            const auto left = std::max(std::chrono::steady_clock::duration::zero(),
+                                       *deadline - std::chrono::steady_clock::now());
+            if (left == std::chrono::steady_clock::duration::zero()) {
+                return false;
+            }
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+            timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        }
         pollfd fds[2] = {{state_->writtenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        if (ppoll(fds, 2, nullptr, nullptr) < 0) {
+        if (ppoll(fds, 2, deadline ? &timeout : nullptr, nullptr) < 0) {
             continue;  // EINTR: a signal's handler has written to the wake-up pipe
         }
         if ((fds[1].revents & POLLIN) != 0) {

@@ -2,8 +2,10 @@
 
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -28,12 +30,16 @@ public:
     // Waits in the kernel until everything handed over is written (true), or until `wakeFd`
     // is readable first (false).
     bool WaitUntilWritten(int wakeFd);
+    // The same for at most `timeout`.
+    bool WaitUntilWritten(int wakeFd, std::chrono::milliseconds timeout);
     // Everything handed over is written.
     bool Idle() const;
 
     struct State;
 
 private:
+    bool WaitUntil(int wakeFd, std::optional<std::chrono::steady_clock::time_point> deadline);
+
     std::shared_ptr<State> state_;
     std::uint64_t sent_ = 0;
     std::thread thread_;

@@ -79,6 +79,27 @@ TEST_F(ConsoleTones, SixtyFourTonesRunBackToBackWithoutDrift) {
     EXPECT_EQ(tones.back().End(), clockTick * 32);  // 64 half ticks, about 1.76 s
 }
 
+TEST_F(ConsoleTones, EveryToneReachesThePlatformWhileTheOneBeforeStillSounds) {
+    // The sound output has each tone before it is due, however late the program wakes from
+    // its wait: the pair of a computer's move, then a sweep with writes between its tones.
+    console.PlayTone(523, 0.1f);
+    console.PlayTone(196, 0.5f);
+    platform.Advance(clockTick * 3);
+    for (int i = 0; i < 8; ++i) {
+        console.PlayTone(1000 + 10 * i, 0.5f);
+        platform.Advance(PitDuration{100});
+    }
+    const auto& tones = platform.Tones();
+    const auto& handovers = platform.ToneHandovers();
+    ASSERT_EQ(tones.size(), 10u);
+    ASSERT_EQ(handovers.size(), 10u);
+    EXPECT_EQ(handovers[1], PitDuration{0});  // the 523 Hz tone has only begun
+    for (const std::size_t i : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 9u}) {
+        EXPECT_LT(handovers[i], tones[i - 1].End()) << "tone " << i;
+        EXPECT_EQ(tones[i].start, tones[i - 1].End()) << "tone " << i;
+    }
+}
+
 TEST_F(ConsoleTones, ToneAskedForJustAfterTheEndStillFollowsWithoutGap) {
     // A real program wakes a little after the deadline of its wait; the sound must not move.
     struct Case {

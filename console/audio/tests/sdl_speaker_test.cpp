@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/audio/tests/wave_analysis.hpp"
 #include "console/audio/tone_synth.hpp"
+#include "tests/sound/wave_analysis.hpp"
 
 namespace noughts {
 namespace {
@@ -190,8 +190,13 @@ TEST_F(DiskSpeaker, PrepareOpensTheQuietDeviceAheadOfTheSound) {
 
 struct LateCase {
     std::chrono::milliseconds endedAgo{0};  // when the late tone is queued
+    std::int64_t periods = 16;              // its length
     bool sounds = false;
 };
+
+void PrintTo(const LateCase& c, std::ostream* out) {
+    *out << c.periods << " periods ended " << c.endedAgo.count() << " ms ago";
+}
 
 class DiskSpeakerLate : public DiskSpeaker, public ::testing::WithParamInterface<LateCase> {};
 
@@ -205,7 +210,7 @@ TEST_P(DiskSpeakerLate, SoundsALateToneButDropsOneLongOver) {
     ASSERT_TRUE(speaker.WaitForQuietClose(10s));
 
     const PitDuration now = PlatformNow(epoch);
-    const PitDuration late = 16 * playerPeriod;
+    const PitDuration late = c.periods * playerPeriod;
     speaker.QueueTone(Tone{now - FromNanoseconds(c.endedAgo) - late, late, 2281});
     const Tone onTime{now, 128 * playerPeriod, 6087};
     speaker.QueueTone(onTime);
@@ -227,7 +232,9 @@ TEST_P(DiskSpeakerLate, SoundsALateToneButDropsOneLongOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ages, DiskSpeakerLate,
-                         ::testing::Values(LateCase{50ms, true}, LateCase{1000ms, false}));
+                         ::testing::Values(LateCase{50ms, 16, true}, LateCase{1000ms, 16, false},
+                                           // Longer than the stale limit, but over only lately.
+                                           LateCase{50ms, 128, true}));
 
 TEST(SdlSpeaker, WithoutADeviceStaysSilentAndLeavesTheAlertToTheCaller) {
     ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-driver", 1), 0);

@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "console/audio/tests/wave_analysis.hpp"
+#include "tests/sound/wave_analysis.hpp"
 
 namespace noughts {
 namespace {
@@ -223,25 +224,77 @@ TEST(Synth, StopSilencesAtOnceAndDropsTheQueue) {
     EXPECT_DOUBLE_EQ(rec.Analyse().Runs().front().endSample, 1000);
 }
 
-TEST(Synth, LateToneKeepsItsLengthAndTheNextFollowsWithoutAGap) {
+// Tones queued after their start was rendered: each keeps its length, and the tones after it
+// move by the same amount, so that the silences between them stay as they were asked for.
+struct LateStep {
+    std::size_t renderFirst = 0;  // samples rendered before the tone is queued
+    std::int64_t startCounts = 0;
+    std::int64_t periods = 0;
+    std::int32_t divisor = 0;
+};
+
+struct LateCase {
+    const char* name;
+    std::vector<LateStep> steps;
+    // What sounds: the runs of sound, by their lengths, and the silences between them (a
+    // negative one is not checked: it depends on when the tone came).
+    std::vector<std::int64_t> runPeriods;
+    std::vector<std::int64_t> gapCounts;
+};
+
+void PrintTo(const LateCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SynthLate : public ::testing::TestWithParam<LateCase> {};
+
+TEST_P(SynthLate, LateTonesKeepTheirLengthsAndTheSilencesBetweenThem) {
+    const LateCase& c = GetParam();
     Recording rec(48000, PitDuration{0});
-    rec.Render(1000);
-    // Both tones start before the position already rendered.
-    const Tone first = MakeTone(10000, 16, 2281);
-    const Tone second = MakeTone(first.End().count(), 3, 6087);
-    rec.Synth().Queue(first);
-    rec.Synth().Queue(second);
-    rec.Render(4000);
+    for (const LateStep& step : c.steps) {
+        rec.Render(step.renderFirst);
+        rec.Synth().Queue(MakeTone(step.startCounts, step.periods, step.divisor));
+    }
+    rec.Render(20000);
 
     const WaveAnalysis wave = rec.Analyse();
-    ASSERT_EQ(wave.Runs().size(), 1u);
-    const testing::SoundRun run = wave.Runs().front();
-    EXPECT_NEAR(run.startSample, 1000, 1e-3);
-    EXPECT_NEAR(rec.Counts(run.endSample) - rec.Counts(run.startSample), 19 * 2048,
-                countsTolerance);
-    const double changeSample = run.startSample + rec.SampleAt(16 * 2048);
-    EXPECT_NEAR(wave.FrequencyHz(run.startSample, changeSample, 48000), 523.1, 0.5);
+    ASSERT_EQ(wave.Runs().size(), c.runPeriods.size());
+    // The first tone starts right where the synthesiser stood when it came.
+    EXPECT_NEAR(wave.Runs().front().startSample, static_cast<double>(c.steps.front().renderFirst),
+                1e-3);
+    EXPECT_NEAR(wave.FrequencyHz(wave.Runs().front().startSample,
+                                 wave.Runs().front().startSample + rec.SampleAt(3 * 2048), 48000),
+                static_cast<double>(pitFrequencyHz) / c.steps.front().divisor, 0.5);
+    for (std::size_t i = 0; i < c.runPeriods.size(); ++i) {
+        const testing::SoundRun run = wave.Runs()[i];
+        EXPECT_NEAR(rec.Counts(run.endSample) - rec.Counts(run.startSample), c.runPeriods[i] * 2048,
+                    countsTolerance)
+            << "run " << i;
+        if (i > 0 && c.gapCounts[i - 1] >= 0) {
+            EXPECT_NEAR(rec.Counts(run.startSample) - rec.Counts(wave.Runs()[i - 1].endSample),
+                        c.gapCounts[i - 1], countsTolerance)
+                << "silence before run " << i;
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, SynthLate,
+    ::testing::Values(
+        // Both tones start before the position already rendered: they sound back to back.
+        LateCase{"TwoLateTonesBackToBack",
+                 {{1000, 10000, 16, 2281}, {0, 10000 + 16 * 2048, 3, 6087}},
+                 {19},
+                 {}},
+        // The second tone comes late again, after the first has sounded; the third was asked
+        // for 20000 counts after the second, and sounds that long after it.
+        LateCase{"TwoLateTonesThenAGapThenAThird",
+                 {{1000, 10000, 16, 2281},
+                  {3000, 10000 + 16 * 2048, 3, 6087},
+                  {0, 10000 + 19 * 2048 + 20000, 16, 2281}},
+                 {16, 3, 16},
+                 {-1, 20000}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Synth, AlertIsAQuarterSecondAt800HzAndRestarts) {
     Recording rec(48000, PitDuration{0});

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "console/audio/tests/wave_analysis.hpp"
+#include "tests/sound/wave_analysis.hpp"
 
 #include <cstdlib>
 
@@ -21,7 +21,11 @@ WaveAnalysis::WaveAnalysis(std::span<const std::int16_t> samples, std::int16_t a
                 fullLevel = 0;
             }
         } else {
-            if (silentRun >= 2) {
+            // A single silent sample between two samples of one full level is not the middle
+            // of an edge but a silence: an output that stalled for a sample.
+            const bool stalledSample =
+                silentRun == 1 && i >= 2 && samples[i - 2] == value && std::abs(value) == amplitude;
+            if (silentRun >= 2 || stalledSample) {
                 runs_.push_back({k + 1.0 - std::abs(value) / peak, 0});
             }
             silentRun = 0;
@@ -37,6 +41,7 @@ WaveAnalysis::WaveAnalysis(std::span<const std::int16_t> samples, std::int16_t a
                     const double f = (1.0 - level * partialValue / peak) / 2.0;
                     edges_.push_back(k - 1.0 + f);
                 }
+                edgeLevels_.push_back(level);
             }
             fullLevel = level;
             partialBefore = false;

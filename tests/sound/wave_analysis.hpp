@@ -17,15 +17,19 @@ struct SoundRun {
     double LengthSamples() const { return endSample - startSample; }
 };
 
-// Reads a square wave of peak `amplitude` rendered with box-filtered edges.
+// Reads a square wave of peak `amplitude` rendered with box-filtered edges, as the synthesiser
+// renders it and as a sound server that neither resamples nor scales passes it on.
 class WaveAnalysis {
 public:
     WaveAnalysis(std::span<const std::int16_t> samples, std::int16_t amplitude);
 
-    // The runs of sound, separated by at least two silent samples.
+    // The runs of sound, separated by at least two silent samples, or by one between two
+    // samples of the same full level.
     const std::vector<SoundRun>& Runs() const { return runs_; }
     // Every change between the high and the low level, in samples, to a fraction of one.
     const std::vector<double>& Edges() const { return edges_; }
+    // The level after each edge: +1 high, -1 low.
+    const std::vector<int>& EdgeLevels() const { return edgeLevels_; }
     // Edges from `fromSample` to `toSample`, both excluded.
     std::vector<double> EdgesWithin(double fromSample, double toSample) const;
     // Mean frequency over the edges from `fromSample` to `toSample`.
@@ -34,6 +38,7 @@ public:
 private:
     std::vector<SoundRun> runs_;
     std::vector<double> edges_;
+    std::vector<int> edgeLevels_;
 };
 
 }  // namespace noughts::testing

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// The real game, played in a terminal through to a win, heard through a private PulseAudio
+// server: every tone of every computer move and of the win display comes back from the
+// sink's monitor at its pitch and length.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/audio/tone_synth.hpp"
+#include "tests/e2e/game_pane.hpp"
+#include "tests/e2e/game_screens.hpp"
+#include "tests/sound/game_phrases.hpp"
+#include "tests/sound/heard_tones.hpp"
+#include "tests/sound/monitor_recording.hpp"
+#include "tests/sound/pulse_server.hpp"
+#include "tests/sound/tone_check.hpp"
+
+namespace noughts {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(GameSound, EveryToneOfAGameThroughToAWinIsHeardAsQueued) {
+    testing::PulseServer server;
+    testing::MonitorRecording monitor(server);
+    std::vector<std::string> environment = server.ClientEnvironment();
+    environment.emplace_back(testing::PulseServer::deepBufferSetting);
+    // The sanitizer build's leak suppressions reach the game too.
+    if (const char* leakOptions = std::getenv("LSAN_OPTIONS")) {
+        environment.push_back(std::string("LSAN_OPTIONS=") + leakOptions);
+    }
+    e2e::GamePane pane(e2e::GamePane::Options{80, 25, environment, {}});
+    ASSERT_TRUE(pane.WaitFor(e2e::ShowsStrengthPrompt, "the strength prompt"));
+    pane.Answer("1");
+
+    // What the game queues: two tones for every move of the computer, and the sweep of a win.
+    // Weak play loses to the lowest free square nearly every time; a draw has no sweep.
+    std::vector<std::vector<testing::ExpectedTone>> expected;
+    bool won = false;
+    for (int game = 0; game < 20 && !won; ++game) {
+        const auto played = e2e::PlayGame(pane, '1');
+        ASSERT_TRUE(played);
+        for (int move = 0; move < e2e::Count(played->board, 'o'); ++move) {
+            expected.push_back(testing::ComputerMoveTones());
+        }
+        won = played->result != e2e::Result::draw;
+        if (won) {
+            expected.push_back(testing::WinSweepTones());
+        } else {
+            pane.Press({"Space"});
+        }
+    }
+    ASSERT_TRUE(won) << "twenty draws in a row";
+    // The prompt comes while the sweep's last tone still sounds, and leaving would cut it off.
+    ASSERT_TRUE(monitor.RecordFor(300ms, 10s));
+    pane.Press({"Escape"});
+    EXPECT_EQ(pane.WaitForExitAndCheckTerminal(), 0);
+
+    ASSERT_TRUE(monitor.RecordFor(300ms, 10s));
+    const testing::Recording recording = monitor.Snapshot();
+    const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
+        recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
+    EXPECT_TRUE(testing::TonesHeardAsQueued(phrases, expected, recording.sampleRateHz));
+}
+
+}  // namespace
+}  // namespace noughts

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/sound/pulse_server.hpp"
+#include "tests/sound/spawned_process.hpp"
+
+namespace noughts::testing {
+
+// What the sink's monitor gave: every sample, and when each chunk of them arrived here.
+struct Recording {
+    struct Chunk {
+        std::size_t endSample = 0;  // the chunk holds the samples up to this one, excluded
+        std::chrono::steady_clock::time_point arrived{};
+    };
+    int sampleRateHz = 0;
+    std::vector<std::int16_t> samples;
+    std::vector<Chunk> chunks;
+
+    // The steady-clock instant at which sample 0 was played, as closely as the chunks tell:
+    // no sample can arrive before it was played, so the earliest arrival relative to its
+    // position in the recording bounds the start from above.
+    std::chrono::steady_clock::time_point Start() const;
+    // The instant at which the sample at `position` (fractions allowed) was played.
+    std::chrono::steady_clock::time_point TimeOf(double position) const;
+};
+
+// Records the monitor of a PulseServer's sink with parec, from construction on, as mono 16-bit
+// samples at the sink's rate with short fragments, so that the arrival times stay close to
+// the times the sink played the samples.
+class MonitorRecording {
+public:
+    // Records the monitor of `sinkName`, or of the server's first sink. Returns once the
+    // first samples have arrived. Throws std::runtime_error when parec cannot start or gives
+    // nothing.
+    explicit MonitorRecording(const PulseServer& server);
+    MonitorRecording(const PulseServer& server, const std::string& sinkName);
+    ~MonitorRecording();
+    MonitorRecording(const MonitorRecording&) = delete;
+    MonitorRecording& operator=(const MonitorRecording&) = delete;
+
+    // Samples recorded so far.
+    std::size_t SampleCount();
+    // Blocks until `count` samples have arrived, for at most `timeout`. Returns whether they
+    // have.
+    bool WaitForSamples(std::size_t count, std::chrono::milliseconds timeout);
+    // Records for `duration` more of the sink's time (not this process's), so that a sound
+    // played by now has surely reached the recording.
+    bool RecordFor(std::chrono::milliseconds duration, std::chrono::milliseconds timeout);
+    // A copy of everything recorded so far.
+    Recording Snapshot();
+
+private:
+    void Read();
+    void Stop();
+
+    std::unique_ptr<SpawnedProcess> parec_;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    Recording recording_;
+    std::vector<std::uint8_t> pendingByte_;  // half a sample left over from a read
+    bool ended_ = false;
+    int wakeFd_ = -1;  // written to end the reader thread
+    std::thread reader_;
+};
+
+}  // namespace noughts::testing

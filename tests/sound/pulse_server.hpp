@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/sound/spawned_process.hpp"
+
+namespace noughts::testing {
+
+// A PulseAudio server of its own, never the machine's: started with no default script, in a
+// folder of its own (its runtime files, its configuration, its log), with null sinks whose
+// monitors can be recorded and a native socket that takes anonymous clients. Stopped, and its
+// folder removed, when the object goes; the kernel stops it too if the test dies first.
+//
+// As root, PulseAudio warns that it is meant for a user session but runs; what it would
+// otherwise share with a root session (HOME, XDG_RUNTIME_DIR, the cookie, the state folder) is
+// pointed at the private folder, so a server of the machine's and this one never meet.
+class PulseServer {
+public:
+    // The sink plays mono 16-bit samples at this rate, as the speaker asks for them: no
+    // conversion stands between what a client writes and what the monitor gives back.
+    static constexpr int sampleRateHz = 48000;
+
+    // Starts the server with one null sink of each name (the first is the default) and waits
+    // until it takes clients. Throws std::runtime_error, with the server's log, when it
+    // cannot.
+    explicit PulseServer(const std::vector<std::string>& sinkNames = {"noughts"});
+    ~PulseServer();
+    PulseServer(const PulseServer&) = delete;
+    PulseServer& operator=(const PulseServer&) = delete;
+
+    // The value for PULSE_SERVER.
+    std::string Address() const { return "unix:" + socket_.string(); }
+    const std::string& SinkName() const { return sinkNames_.front(); }
+    static std::string MonitorName(const std::string& sinkName) { return sinkName + ".monitor"; }
+    // NAME=value settings that send a client's sound to this server alone, to `sinkName`,
+    // through SDL's PulseAudio driver, and forbid the client library to start a server of its
+    // own.
+    std::vector<std::string> ClientEnvironment(const std::string& sinkName) const;
+    std::vector<std::string> ClientEnvironment() const { return ClientEnvironment(SinkName()); }
+    // A setting for a client that asks the server for a buffer of 50 ms, where SDL asks for
+    // one callback's worth: the stream then never runs dry when the machine is busy for a few
+    // milliseconds. For tests, which check what sounds; the benchmark measures SDL's own
+    // request.
+    static constexpr const char* deepBufferSetting = "PULSE_LATENCY_MSEC=50";
+    // Suspends the sink and resumes it, which starts its clock anew at the latency its
+    // clients ask for now. A null sink that no client has asked for a latency renders two
+    // seconds ahead at once, and the first stream to connect would wait that out; call this
+    // once a client that asks for a short latency (the recording) is connected.
+    void RestartSinkClock(const std::string& sinkName) const;
+    // What the server has logged so far.
+    std::string Log() const;
+    // True while the server runs.
+    bool Running();
+
+private:
+    std::vector<std::string> sinkNames_;
+    std::filesystem::path folder_;
+    std::filesystem::path socket_;
+    std::filesystem::path clientConfig_;
+    std::unique_ptr<SpawnedProcess> process_;
+};
+
+}  // namespace noughts::testing

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "tests/sound/tone_check.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <utility>
+
+namespace noughts::testing {
+
+namespace {
+
+// A tone with a single whole half period shows its divisor only to a count, and its change
+// from the tone before to that count (0.84 us).
+constexpr double lengthToleranceCounts = 1.05;
+constexpr std::int32_t divisorTolerance = 1;
+
+struct Heard {
+    HeardTone tone;
+    long queued = -1;  // the queued tone paired with it
+};
+
+bool SamePitch(const HeardTone& heard, const ExpectedTone& expected) {
+    return heard.divisor != 0 && std::abs(heard.divisor - expected.divisor) <= divisorTolerance;
+}
+
+// For each queued tone, the index of the heard tone paired with it, or -1: the pairing in
+// order that pairs the most tones.
+std::vector<long> Pair(const std::vector<Heard>& heard, const std::vector<ExpectedTone>& queued) {
+    const std::size_t n = heard.size();
+    const std::size_t m = queued.size();
+    // paired[i][j]: the most pairs between the first i heard and the first j queued tones.
+    std::vector<std::vector<int>> paired(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = 1; i <= n; ++i) {
+        for (std::size_t j = 1; j <= m; ++j) {
+            paired[i][j] = std::max(paired[i - 1][j], paired[i][j - 1]);
+            if (SamePitch(heard[i - 1].tone, queued[j - 1])) {
+                paired[i][j] = std::max(paired[i][j], paired[i - 1][j - 1] + 1);
+            }
+        }
+    }
+    std::vector<long> pairs(m, -1);
+    std::size_t i = n;
+    std::size_t j = m;
+    while (i > 0 && j > 0) {
+        if (SamePitch(heard[i - 1].tone, queued[j - 1]) &&
+            paired[i][j] == paired[i - 1][j - 1] + 1) {
+            pairs[j - 1] = static_cast<long>(i - 1);
+            --i;
+            --j;
+        } else if (paired[i][j] == paired[i - 1][j]) {
+            --i;
+        } else {
+            --j;
+        }
+    }
+    return pairs;
+}
+
+}  // namespace
+
+::testing::AssertionResult TonesHeardAsQueued(
+    const std::vector<HeardPhrase>& phrases,
+    const std::vector<std::vector<ExpectedTone>>& queuedPhrases, int sampleRateHz) {
+    std::vector<Heard> heard;
+    std::size_t silences = 0;
+    for (const HeardPhrase& phrase : phrases) {
+        silences += phrase.gapSamples.size();
+        for (const HeardTone& tone : phrase.tones) {
+            heard.push_back({tone});
+        }
+    }
+    std::vector<ExpectedTone> expected;
+    std::vector<std::size_t> phraseOf;
+    for (std::size_t p = 0; p < queuedPhrases.size(); ++p) {
+        expected.insert(expected.end(), queuedPhrases[p].begin(), queuedPhrases[p].end());
+        phraseOf.insert(phraseOf.end(), queuedPhrases[p].size(), p);
+    }
+    const std::vector<long> pairs = Pair(heard, expected);
+    for (std::size_t j = 0; j < pairs.size(); ++j) {
+        if (pairs[j] >= 0) {
+            heard[static_cast<std::size_t>(pairs[j])].queued = static_cast<long>(j);
+        }
+    }
+    // A silence between two heard tones spoils both, unless it lies between two phrases.
+    const auto stalledBetween = [&](std::size_t a, std::size_t b) {
+        if (heard[b].tone.startSample <= heard[a].tone.endSample) {
+            return false;
+        }
+        return heard[a].queued < 0 || heard[b].queued < 0 ||
+               phraseOf[static_cast<std::size_t>(heard[a].queued)] ==
+                   phraseOf[static_cast<std::size_t>(heard[b].queued)];
+    };
+
+    std::ostringstream notWell;
+    std::size_t notWellCount = 0;
+    // Per kind of tone: how often queued, how often heard well.
+    std::map<std::pair<std::int32_t, std::int64_t>, std::pair<int, int>> kinds;
+    std::size_t pairedCount = 0;
+    for (std::size_t j = 0; j < expected.size(); ++j) {
+        auto& kind = kinds[{expected[j].divisor, expected[j].lengthCounts}];
+        ++kind.first;
+        bool well = false;
+        if (pairs[j] < 0) {
+            notWell << " tone " << j << " (divisor " << expected[j].divisor << ") not heard;";
+        } else {
+            ++pairedCount;
+            const auto k = static_cast<std::size_t>(pairs[j]);
+            const HeardTone& tone = heard[k].tone;
+            const bool whole = tone.pieces == 1 && !tone.cut &&
+                               !(k > 0 && stalledBetween(k - 1, k)) &&
+                               !(k + 1 < heard.size() && stalledBetween(k, k + 1));
+            const double lengthCounts = tone.LengthCounts(sampleRateHz);
+            well =
+                whole && std::abs(lengthCounts - static_cast<double>(expected[j].lengthCounts)) <=
+                             lengthToleranceCounts;
+            if (!well) {
+                notWell << " tone " << j << " (divisor " << expected[j].divisor << ") "
+                        << (whole ? "" : "touched by a stall, ") << "lasts " << lengthCounts
+                        << " counts of " << expected[j].lengthCounts << ";";
+            }
+        }
+        if (well) {
+            ++kind.second;
+        } else {
+            ++notWellCount;
+        }
+    }
+
+    std::ostringstream report;
+    report << expected.size() << " tones queued, " << heard.size() << " heard in " << phrases.size()
+           << " phrases with " << silences << " silences inside them; " << pairedCount
+           << " paired by pitch, " << notWellCount << " not heard well:" << notWell.str();
+    for (const auto& [kind, counts] : kinds) {
+        if (counts.first >= 3 && 2 * counts.second <= counts.first) {
+            return ::testing::AssertionFailure()
+                   << report.str() << " the tone of divisor " << kind.first << " for "
+                   << kind.second << " counts is heard well only " << counts.second << " times of "
+                   << counts.first;
+        }
+    }
+    if (notWellCount > expected.size() / 16 + 2) {
+        return ::testing::AssertionFailure() << report.str() << " too many";
+    }
+    if (notWellCount > 0 || heard.size() != pairedCount) {
+        std::cout << "note: the output stalled: " << report.str() << "\n";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace noughts::testing

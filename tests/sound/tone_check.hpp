@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/sound/game_phrases.hpp"
+#include "tests/sound/heard_tones.hpp"
+
+namespace noughts::testing {
+
+// Checks the tones heard in `phrases`, all phrases one after the other, against the phrases
+// queued, `expected`: the tones of each played back to back, the phrases one after the other
+// with silences between them (or none, when one phrase follows another at once).
+//
+// Each queued tone is paired, in order, with a heard tone of its pitch. A tone is heard well
+// when it has its pair, sounds whole (no silence inside it or between it and a tone of its own
+// phrase, nothing cut) and lasts exactly as long as it was queued for. A sound server or an audio
+// thread put aside on a busy machine stalls the output now and then, which leaves silences, drops a
+// few samples and spoils the tones around: the benchmark measures that, and a test must not fail on
+// it. So the check passes when
+// - every kind of tone (its divisor and length) that was queued at least three times is heard
+//   well more often than not, since a fault of the sound path shows in every tone of its kind;
+// - and at most one tone in sixteen, and two more, is not heard well.
+// The tones not heard well, and the silences, are reported in the test's output.
+::testing::AssertionResult TonesHeardAsQueued(
+    const std::vector<HeardPhrase>& phrases, const std::vector<std::vector<ExpectedTone>>& expected,
+    int sampleRateHz);
+
+}  // namespace noughts::testing
