@@ -11,7 +11,9 @@ namespace noughts {
 // both use it, and neither may shut it down under the other. Each user holds an SdlSubsystem
 // for as long as it uses SDL. The first holder sets the hints that every user relies on (the
 // program's own code owns the signals, never SDL), each holder starts and stops only its own
-// subsystem, and the last one to go shuts SDL down. Holders may come and go on any thread.
+// subsystem, and the last one to go shuts SDL down. Holders may come and go on any thread, and
+// one holder's slow start (the sound server that does not answer) never holds up another's;
+// each subsystem has one holder at a time (the speaker holds audio, the window video).
 class SdlSubsystem {
 public:
     // `flags`: SDL_INIT_AUDIO, SDL_INIT_VIDEO, ... Check Ready() for success.
