@@ -15,12 +15,8 @@
 //   summed. The X server's own time for the game's drawing is noted apart: on a desktop it
 //   is the display server's and the compositor's.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -39,14 +35,13 @@
 #include "bench/report.hpp"
 #include "bench/x_probe.hpp"
 #include "console/window/console_font.hpp"
+#include "tests/support/child_process.hpp"
 #include "tests/support/strength_prompt.hpp"
 #include "tests/support/xvfb_server.hpp"
 
 #ifndef NOUGHTS_BENCH_DEFAULT_GAME
 #define NOUGHTS_BENCH_DEFAULT_GAME "noughts"
 #endif
-
-extern char** environ;
 
 namespace noughts::bench {
 namespace {
@@ -61,74 +56,16 @@ struct Options {
     int responseKeys = 200;
 };
 
-// The game with its window on `display`, its output thrown away.
-class GameProcess {
-public:
-    GameProcess(const std::string& path, const std::string& display) {
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text = *entry;
-            const std::string name = text.substr(0, text.find('='));
-            if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" &&
-                name != "SDL_AUDIODRIVER") {
-                environment.push_back(text);
-            }
-        }
-        for (const std::string& setting : {"DISPLAY=" + display, std::string{"SDL_VIDEODRIVER=x11"},
-                                           std::string{"SDL_AUDIODRIVER=dummy"}}) {
-            environment.push_back(setting);
-        }
-        std::vector<char*> envp;
-        for (std::string& s : environment) {
-            envp.push_back(s.data());
-        }
-        envp.push_back(nullptr);
-        std::string program = path;
-        std::string option = "--window";
-        char* argv[] = {program.data(), option.data(), nullptr};
-        started_ = Clock::now();
-        pid_ = fork();
-        if (pid_ < 0) {
-            throw std::runtime_error("fork failed");
-        }
-        if (pid_ == 0) {
-            const int quiet = open("/dev/null", O_RDWR);
-            dup2(quiet, STDIN_FILENO);
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            execve(argv[0], argv, envp.data());
-            _exit(127);
-        }
-    }
-    ~GameProcess() {
-        if (!status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    GameProcess(const GameProcess&) = delete;
-    GameProcess& operator=(const GameProcess&) = delete;
-
-    pid_t Pid() const { return pid_; }
-    Clock::time_point Started() const { return started_; }
-    // The wait status, once the game has ended within `limit`.
-    std::optional<int> WaitExit(milliseconds limit) {
-        const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-        pollfd fd{pidFd, POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(limit.count()));
-        close(pidFd);
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            status_ = status;
-        }
-        return status_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    Clock::time_point started_{};
-    std::optional<int> status_{};
-};
+// The game with its window on `display`, its output thrown away; killed at once if it still
+// runs when the object goes.
+test::ChildProcess StartGame(const std::string& path, const std::string& display) {
+    test::ChildProcess::Options options;
+    options.environment = test::EnvironmentWith(
+        {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
+        {"WAYLAND_DISPLAY"});
+    options.stopSignal = SIGKILL;
+    return test::ChildProcess{{path, "--window"}, options};
+}
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -373,7 +310,8 @@ int Run(const Options& options) {
     const PixelScreen reader{font};
     const test::XvfbServer xvfb{1600, 1000};
     XProbe x{xvfb.Display()};
-    GameProcess game{options.game, xvfb.Display()};
+    const Clock::time_point started = Clock::now();
+    test::ChildProcess game = StartGame(options.game, xvfb.Display());
 
     // Start-up: the title is complete when the strength prompt stands on row 19.
     if (!x.WatchWindowOf(game.Pid(), 10s)) {
@@ -387,7 +325,7 @@ int Run(const Options& options) {
         fail("startup", "no strength prompt within 10 s");
         return 1;
     }
-    const double startMs = Ms(*titled - game.Started());
+    const double startMs = Ms(*titled - started);
     Print({"startup", Fixed(startMs, 1) + " ms to the complete title",
            "ratio to limit 150 ms " + Fixed(startMs / 150.0, 3), "limit 150 ms",
            startMs < 150.0 ? Verdict::ok : Verdict::miss});
@@ -473,7 +411,7 @@ int Run(const Options& options) {
     }
 
     x.Press("Escape");
-    const auto status = game.WaitExit(5s);
+    const auto status = game.WaitEnd(5s);
     if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
         Note("the game did not end with status 0 within 5 s of Escape");
         ++failures;
