@@ -19,7 +19,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -35,6 +34,7 @@
 #include "bench/report.hpp"
 #include "bench/x_probe.hpp"
 #include "console/window/console_font.hpp"
+#include "tests/support/board_play.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/strength_prompt.hpp"
 #include "tests/support/xvfb_server.hpp"
@@ -141,59 +141,14 @@ void PrintIdle(const std::string& name, const IdleCost& idle) {
     }
 }
 
-using Board = std::array<char, 9>;
-
-std::optional<Board> ReadBoard(const PixelScreen& reader, const WindowPixels& pixels) {
-    Board board{};
-    for (int square = 1; square <= 9; ++square) {
-        const auto cell =
-            reader.CellAt(pixels, 6 + 2 * ((square - 1) / 3), 36 + 4 * ((square - 1) % 3));
+std::optional<test::Board> ReadBoard(const PixelScreen& reader, const WindowPixels& pixels) {
+    return test::ReadBoard([&](int row, int column) -> std::optional<std::uint8_t> {
+        const auto cell = reader.CellAt(pixels, row, column);
         if (!cell) {
             return std::nullopt;
         }
-        board[static_cast<std::size_t>(square - 1)] =
-            cell->code == 'x' || cell->code == 'o' ? static_cast<char>(cell->code) : ' ';
-    }
-    return board;
-}
-
-int Count(const Board& board, char mark) {
-    return static_cast<int>(std::count(board.begin(), board.end(), mark));
-}
-
-// The square that completes a line of two of `mark`, if any.
-std::optional<int> Completing(const Board& board, char mark) {
-    constexpr int lines[8][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 4, 7},
-                                 {2, 5, 8}, {3, 6, 9}, {1, 5, 9}, {3, 5, 7}};
-    for (const auto& line : lines) {
-        int marks = 0;
-        int empty = 0;
-        for (const int square : line) {
-            const char held = board[static_cast<std::size_t>(square - 1)];
-            marks += held == mark ? 1 : 0;
-            empty = held == ' ' ? square : empty;
-        }
-        if (marks == 2 && empty != 0) {
-            return empty;
-        }
-    }
-    return std::nullopt;
-}
-
-// Completes a line of the player's, else blocks one of the computer's, else the centre, a
-// corner or an edge.
-int ChooseSquare(const Board& board) {
-    for (const char mark : {'x', 'o'}) {
-        if (const auto square = Completing(board, mark)) {
-            return *square;
-        }
-    }
-    for (const int square : {5, 1, 3, 7, 9, 2, 4, 6, 8}) {
-        if (board[static_cast<std::size_t>(square - 1)] == ' ') {
-            return square;
-        }
-    }
-    return 1;
+        return cell->code;
+    });
 }
 
 constexpr const char* betweenGamesPrompt = "Press a key or 'C'";
@@ -240,8 +195,9 @@ bool PlayToAWin(XProbe& x, const PixelScreen& reader, std::optional<Clock::durat
                 x,
                 [&](const WindowPixels& p) {
                     const auto board = ReadBoard(reader, p);
-                    return board && reader.Shows(p, movePrompt) && Count(*board, 'x') == move - 1 &&
-                           Count(*board, 'o') == move - 1;
+                    return board && reader.Shows(p, movePrompt) &&
+                           test::Count(*board, 'x') == move - 1 &&
+                           test::Count(*board, 'o') == move - 1;
                 },
                 5s);
             if (!shown) {
@@ -250,8 +206,8 @@ bool PlayToAWin(XProbe& x, const PixelScreen& reader, std::optional<Clock::durat
             }
             const WindowPixels window = x.Grab();
             const auto board = ReadBoard(reader, window);
-            const int chosen = ChooseSquare(*board);
-            const bool winning = Completing(*board, 'x') == chosen;
+            const int chosen = test::ChooseSquare(*board);
+            const bool winning = test::Completing(*board, 'x') == chosen;
             const std::string square = std::to_string(chosen);
             x.Press(square.c_str());
             x.Press("Return");
@@ -272,8 +228,8 @@ bool PlayToAWin(XProbe& x, const PixelScreen& reader, std::optional<Clock::durat
                 [&](const WindowPixels& p) {
                     const auto now = ReadBoard(reader, p);
                     return reader.Shows(p, betweenGamesPrompt) ||
-                           (now && Count(*now, 'x') == move && Count(*now, 'o') == move &&
-                            reader.Shows(p, movePrompt));
+                           (now && test::Count(*now, 'x') == move &&
+                            test::Count(*now, 'o') == move && reader.Shows(p, movePrompt));
                 },
                 10s);
             if (!answered) {
