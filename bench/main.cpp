@@ -306,7 +306,7 @@ int Run(const Options& options) {
             fail("games", "no who-starts prompt");
             return 1;
         }
-        GameRecord record = PlayGame(*game, Tactics::win, true, counterStart);
+        GameRecord record = PlayGame(*game, PlayStyle{}, counterStart);
         if (record.outcome == Outcome::failed) {
             fail("games", record.failure);
             return 1;
@@ -409,7 +409,10 @@ int Run(const Options& options) {
             if (!game->WaitFor(ShowsStarterPrompt, seconds(3))) {
                 break;
             }
-            GameRecord record = PlayGame(*game, Tactics::lose, false, counterStart);
+            PlayStyle losing;
+            losing.tactics = Tactics::lose;
+            losing.playerStarts = false;
+            GameRecord record = PlayGame(*game, losing, counterStart);
             if (record.outcome == Outcome::failed) {
                 Note("computer's game: " + record.failure);
                 break;
