@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -65,22 +64,6 @@ test::ChildProcess StartGame(const std::string& path, const std::string& display
         {"WAYLAND_DISPLAY"});
     options.stopSignal = SIGKILL;
     return test::ChildProcess{{path, "--window"}, options};
-}
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-double S(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-Clock::duration Median(std::vector<Clock::duration> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? Clock::duration::zero() : values[values.size() / 2];
-}
-
-std::string Percent(double fraction) {
-    return Significant(fraction * 100.0, 3) + "%";
 }
 
 // Waits until the window shows what `shows` looks for, reading its pixels at every change.
@@ -352,17 +335,7 @@ int Run(const Options& options) {
     } else if (std::optional<Clock::duration> sweep; !PlayToAWin(x, reader, sweep, failure)) {
         fail("games", failure);
     } else {
-        // Each PlayTone returns when the tone before has ended, so the write after the 63rd
-        // call comes 62 x 16 player periods after the first write; the whole sweep of 64 tones
-        // is in the same ratio.
-        constexpr double playerPeriodS = 2048.0 / 1193180.0;
-        const double exact = 992.0 * playerPeriodS;
-        const double measured = S(*sweep);
-        const double whole = measured * 1024.0 / 992.0;
-        Print({"tone-sweep-64", Fixed(whole * 1000.0, 2) + " ms for the 64 tones",
-               "ratio to 64x16x2048/1193180 s " + Fixed(whole / (1024.0 * playerPeriodS), 5),
-               "target within 0.5%",
-               std::abs(measured / exact - 1.0) <= 0.005 ? Verdict::ok : Verdict::miss});
+        PrintToneSweep(S(*sweep));
         PrintIdle("idle-cpu-between", MeasureIdle(game.Pid(), xvfb.Pid(), options.idle));
     }
 
