@@ -151,6 +151,15 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& setting
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& options)
     : stopSignal_(options.stopSignal), stopGrace_(options.stopGrace) {
+    try {
+        Start(argv, options);
+    } catch (...) {
+        RemoveOutputFile();
+        throw;
+    }
+}
+
+void ChildProcess::Start(const std::vector<std::string>& argv, const Options& options) {
     // Everything the program needs is prepared here: after fork it may only make system calls.
     std::vector<std::string> arguments = argv;
     std::vector<std::string> environment = options.environment;
@@ -217,11 +226,6 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& 
         _exit(127);
     }
     if (pid_ < 0) {
-        const int forkErrno = errno;
-        if (!outputFile_.empty()) {
-            std::remove(outputFile_.c_str());
-        }
-        errno = forkErrno;
         Fail("fork");
     }
     pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
@@ -229,9 +233,6 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& 
         const int openErrno = errno;
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
-        if (!outputFile_.empty()) {
-            std::remove(outputFile_.c_str());
-        }
         errno = openErrno;
         Fail("pidfd_open");
     }
@@ -248,6 +249,10 @@ ChildProcess::~ChildProcess() {
             close(fd);
         }
     }
+    RemoveOutputFile();
+}
+
+void ChildProcess::RemoveOutputFile() {
     if (!outputFile_.empty()) {
         std::remove(outputFile_.c_str());
     }

@@ -73,6 +73,9 @@ public:
     int Stop(int signalNumber, std::chrono::milliseconds grace);
 
 private:
+    void Start(const std::vector<std::string>& argv, const Options& options);
+    void RemoveOutputFile();
+
     pid_t pid_ = -1;
     int pidFd_ = -1;  // readable once the program has ended
     // By standard stream: the master of a terminal, the read end of a pipe, else -1.
