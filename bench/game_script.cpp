@@ -2,6 +2,7 @@
 
 #include "bench/game_script.hpp"
 
+#include <cstddef>
 #include <string>
 
 #include "tests/support/strength_prompt.hpp"
@@ -12,19 +13,14 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Long enough for the computer's tones (about 31 ms after its `o`) to have ended, so that every
-// measured move starts from a silent speaker.
-constexpr milliseconds settle{80};
-constexpr milliseconds patience{3000};
-
 OutputCounters Since(const OutputCounters& start, const OutputCounters& now) {
     return OutputCounters{now.bytes - start.bytes, now.updates - start.updates,
                           now.fullRepaintBytes - start.fullRepaintBytes};
 }
 
-bool EndOfGame(GameRecord& record, PtySession& game, const OutputCounters& counterStart,
-               Outcome outcome) {
-    if (!game.WaitFor(ShowsBetweenGamesPrompt, patience)) {
+bool EndOfGame(GameRecord& record, PtySession& game, const PlayStyle& style,
+               const OutputCounters& counterStart, Outcome outcome) {
+    if (!game.WaitFor(ShowsBetweenGamesPrompt, style.patience)) {
         record.failure = "no between-games prompt after the game";
         return false;
     }
@@ -56,84 +52,89 @@ bool ShowsBetweenGamesPrompt(const VtScreen& screen) {
            "Press a key or 'C' for changing level or '0' for reinitialize points";
 }
 
-GameRecord PlayGame(PtySession& game, Tactics tactics, bool playerStarts,
-                    const OutputCounters& counterStart) {
+GameRecord PlayGame(PtySession& game, const PlayStyle& style, const OutputCounters& counterStart) {
     GameRecord record;
-    Board board{};
-    game.Send(playerStarts ? "1\r" : "2\r");
-    if (!playerStarts) {
+    test::Board board = test::emptyBoard;
+    game.Send(style.playerStarts ? "1\r" : "2\r");
+    if (!style.playerStarts) {
         // The move prompt follows the computer's first mark.
         const auto first = [&board](const VtScreen& s) {
-            return ShowsMovePrompt(s) && CountMarks(ReadBoard(s, board), Mark::computer) == 1;
+            return ShowsMovePrompt(s) && test::Count(ReadBoard(s, board), 'o') == 1;
         };
-        if (!game.WaitFor(first, patience)) {
+        if (!game.WaitFor(first, style.patience)) {
             record.failure = "no first move of the computer";
             return record;
         }
         board = ReadBoard(game.Screen(), board);
     }
     for (;;) {
-        if (!game.WaitFor(ShowsMovePrompt, patience)) {
+        if (!game.WaitFor(ShowsMovePrompt, style.patience)) {
             record.failure = "no move prompt";
             return record;
         }
-        game.ReadFor(settle);
-        const int square = tactics == Tactics::win ? WinningMove(board) : LosingMove(board);
-        board[static_cast<std::size_t>(square - 1)] = Mark::player;
+        game.ReadFor(style.pause);
+        const int square =
+            style.tactics == Tactics::win ? test::ChooseSquare(board) : LosingMove(board);
+        board[static_cast<std::size_t>(square - 1)] = 'x';
         const Clock::time_point key = game.Send(std::to_string(square) + "\r");
         const auto placed = game.WaitFor(
             [square](const VtScreen& s) {
-                return s.GlyphAt(SquareRow(square), SquareColumn(square)) !=
+                return s.GlyphAt(test::SquareRow(square), test::SquareColumn(square)) !=
                        static_cast<char32_t>(U'0' + square);
             },
-            patience);
+            style.patience);
         if (!placed) {
             record.failure = "no x on square " + std::to_string(square);
             return record;
         }
         record.keyToMark.push_back(*placed - key);
-        if (HasLine(board, Mark::player)) {
-            const auto first =
-                game.WaitFor([](const VtScreen& s) { return s.GlyphAt(14, 4) == U'Y'; }, patience);
-            const auto last =
-                game.WaitFor([](const VtScreen& s) { return s.GlyphAt(14, 41) == U'W'; }, patience);
+        if (test::HasLine(board, 'x')) {
+            const auto first = game.WaitFor(
+                [](const VtScreen& s) { return s.GlyphAt(14, 4) == U'Y'; }, style.patience);
+            const auto last = game.WaitFor(
+                [](const VtScreen& s) { return s.GlyphAt(14, 41) == U'W'; }, style.patience);
             if (!first || !last) {
                 record.failure = "no banner sweep after the player's line";
                 return record;
             }
+            record.bannerStart = *first;
             record.sweep = *last - *first;
-            EndOfGame(record, game, counterStart, Outcome::playerWin);
+            EndOfGame(record, game, style, counterStart, Outcome::playerWin);
             return record;
         }
-        if (CountMarks(board, Mark::empty) == 0) {
-            EndOfGame(record, game, counterStart, Outcome::draw);
+        if (test::Count(board, ' ') == 0) {
+            EndOfGame(record, game, style, counterStart, Outcome::draw);
             return record;
         }
-        const int computerMarks = CountMarks(board, Mark::computer);
+        const int computerMarks = test::Count(board, 'o');
         const auto answered = game.WaitFor(
             [computerMarks, &board](const VtScreen& s) {
-                return CountMarks(ReadBoard(s, board), Mark::computer) == computerMarks + 1;
+                return test::Count(ReadBoard(s, board), 'o') == computerMarks + 1;
             },
-            patience);
+            style.patience);
         if (!answered) {
             record.failure = "no answer of the computer";
             return record;
         }
         record.markToAnswer.push_back(*answered - *placed);
+        record.answers.push_back(*answered);
         board = ReadBoard(game.Screen(), board);
-        if (HasLine(board, Mark::computer)) {
-            const auto win =
-                game.WaitFor([](const VtScreen& s) { return s.GlyphAt(14, 72) == U'W'; }, patience);
-            if (!win) {
+        if (test::HasLine(board, 'o')) {
+            const auto banner = game.WaitFor(
+                [](const VtScreen& s) { return s.GlyphAt(14, 4) == U'I'; }, style.patience);
+            const auto win = game.WaitFor(
+                [](const VtScreen& s) { return s.GlyphAt(14, 72) == U'W'; }, style.patience);
+            if (!banner || !win) {
                 record.failure = "no banner after the computer's line";
                 return record;
             }
+            record.bannerStart = *banner;
             record.answerToFirstWin = *win - *answered;
-            EndOfGame(record, game, counterStart, Outcome::computerWin);
+            EndOfGame(record, game, style, counterStart, Outcome::computerWin);
             return record;
         }
-        if (CountMarks(board, Mark::empty) == 0) {
-            EndOfGame(record, game, counterStart, Outcome::draw);
+        if (test::Count(board, ' ') == 0) {
+            EndOfGame(record, game, style, counterStart, Outcome::draw);
             return record;
         }
     }

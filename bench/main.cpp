@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -49,14 +48,9 @@
 namespace noughts::bench {
 namespace {
 
-using std::chrono::duration;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 using std::chrono::seconds;
-
-// The tone player's clock: 1193180 Hz, one player period = 2048 counts.
-constexpr double pitHz = 1193180.0;
-constexpr double playerPeriodS = 2048.0 / pitHz;
 
 struct Options {
     std::string game = NOUGHTS_BENCH_DEFAULT_GAME;
@@ -76,26 +70,6 @@ Environment GameEnvironment(const Options& options) {
     return {{"TERM", "xterm-256color"},
             {"LC_ALL", "C.UTF-8"},
             {"SDL_AUDIODRIVER", options.audioDriver}};
-}
-
-double Ms(Clock::duration d) {
-    return duration<double, std::milli>(d).count();
-}
-double S(Clock::duration d) {
-    return duration<double>(d).count();
-}
-
-Clock::duration Median(std::vector<Clock::duration> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? Clock::duration::zero() : values[values.size() / 2];
-}
-
-Verdict Within(double measured, double exact, double tolerance) {
-    return std::abs(measured / exact - 1.0) <= tolerance ? Verdict::ok : Verdict::miss;
-}
-
-std::string Percent(double fraction) {
-    return Significant(fraction * 100.0, 3) + "%";
 }
 
 // ---- Start-up
@@ -306,7 +280,7 @@ int Run(const Options& options) {
             fail("games", "no who-starts prompt");
             return 1;
         }
-        GameRecord record = PlayGame(*game, Tactics::win, true, counterStart);
+        GameRecord record = PlayGame(*game, PlayStyle{}, counterStart);
         if (record.outcome == Outcome::failed) {
             fail("games", record.failure);
             return 1;
@@ -350,10 +324,7 @@ int Run(const Options& options) {
     if (!sweeps.empty()) {
         const double exact = 992.0 * playerPeriodS;
         const double measured = S(Median(sweeps));
-        const double sweep = measured * 1024.0 / 992.0;
-        Print({"tone-sweep-64", Fixed(sweep * 1000.0, 2) + " ms for the 64 tones",
-               "ratio to 64x16x2048/1193180 s " + Fixed(sweep / (1024.0 * playerPeriodS), 5),
-               "target within 0.5%", Within(measured, exact, 0.005)});
+        PrintToneSweep(measured);
         Note("tone-sweep-64: first banner write to last " + Fixed(measured * 1000.0, 3) +
              " ms = " + Fixed(measured / playerPeriodS, 1) +
              " player periods, exactly 992 = " + Fixed(exact * 1000.0, 3) + " ms (median of " +
@@ -409,7 +380,10 @@ int Run(const Options& options) {
             if (!game->WaitFor(ShowsStarterPrompt, seconds(3))) {
                 break;
             }
-            GameRecord record = PlayGame(*game, Tactics::lose, false, counterStart);
+            PlayStyle losing;
+            losing.tactics = Tactics::lose;
+            losing.playerStarts = false;
+            GameRecord record = PlayGame(*game, losing, counterStart);
             if (record.outcome == Outcome::failed) {
                 Note("computer's game: " + record.failure);
                 break;

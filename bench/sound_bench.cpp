@@ -27,7 +27,7 @@
 #include "tests/sound/heard_tones.hpp"
 #include "tests/sound/monitor_recording.hpp"
 #include "tests/sound/pulse_server.hpp"
-#include "tests/sound/spawned_process.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace noughts::bench {
 
@@ -172,9 +172,10 @@ Run PlayBoth(const SoundBenchOptions& options, const testing::PulseServer& serve
     run.game.from = gameMonitor.SampleCount();
     run.reference.from = referenceMonitor.SampleCount();
     // A pair and a sweep take the reference 2.4 s; a game with its pauses, about twice that.
-    testing::SpawnedProcess player(
-        {options.referencePlayer, std::to_string(2 * options.phrases)},
-        {testing::EnvironmentWith(server.ClientEnvironment(referenceSink)), {}, false});
+    test::ChildProcess::Options playerOptions;
+    playerOptions.environment = test::EnvironmentWith(server.ClientEnvironment(referenceSink));
+    test::ChildProcess player({options.referencePlayer, std::to_string(2 * options.phrases)},
+                              playerOptions);
     {
         PtySession game({options.game}, GameEnvironment(server.ClientEnvironment(gameSink)));
         run.shown = PlayForSound(game, options.phrases, pauseBeforeMove);

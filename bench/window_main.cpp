@@ -15,17 +15,11 @@
 //   summed. The X server's own time for the game's drawing is noted apart: on a desktop it
 //   is the display server's and the compositor's.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cmath>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -39,14 +33,14 @@
 #include "bench/report.hpp"
 #include "bench/x_probe.hpp"
 #include "console/window/console_font.hpp"
+#include "tests/support/board_play.hpp"
+#include "tests/support/child_process.hpp"
 #include "tests/support/strength_prompt.hpp"
 #include "tests/support/xvfb_server.hpp"
 
 #ifndef NOUGHTS_BENCH_DEFAULT_GAME
 #define NOUGHTS_BENCH_DEFAULT_GAME "noughts"
 #endif
-
-extern char** environ;
 
 namespace noughts::bench {
 namespace {
@@ -61,89 +55,15 @@ struct Options {
     int responseKeys = 200;
 };
 
-// The game with its window on `display`, its output thrown away.
-class GameProcess {
-public:
-    GameProcess(const std::string& path, const std::string& display) {
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text = *entry;
-            const std::string name = text.substr(0, text.find('='));
-            if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" &&
-                name != "SDL_AUDIODRIVER") {
-                environment.push_back(text);
-            }
-        }
-        for (const std::string& setting : {"DISPLAY=" + display, std::string{"SDL_VIDEODRIVER=x11"},
-                                           std::string{"SDL_AUDIODRIVER=dummy"}}) {
-            environment.push_back(setting);
-        }
-        std::vector<char*> envp;
-        for (std::string& s : environment) {
-            envp.push_back(s.data());
-        }
-        envp.push_back(nullptr);
-        std::string program = path;
-        std::string option = "--window";
-        char* argv[] = {program.data(), option.data(), nullptr};
-        started_ = Clock::now();
-        pid_ = fork();
-        if (pid_ < 0) {
-            throw std::runtime_error("fork failed");
-        }
-        if (pid_ == 0) {
-            const int quiet = open("/dev/null", O_RDWR);
-            dup2(quiet, STDIN_FILENO);
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            execve(argv[0], argv, envp.data());
-            _exit(127);
-        }
-    }
-    ~GameProcess() {
-        if (!status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    GameProcess(const GameProcess&) = delete;
-    GameProcess& operator=(const GameProcess&) = delete;
-
-    pid_t Pid() const { return pid_; }
-    Clock::time_point Started() const { return started_; }
-    // The wait status, once the game has ended within `limit`.
-    std::optional<int> WaitExit(milliseconds limit) {
-        const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-        pollfd fd{pidFd, POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(limit.count()));
-        close(pidFd);
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            status_ = status;
-        }
-        return status_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    Clock::time_point started_{};
-    std::optional<int> status_{};
-};
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-double S(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-Clock::duration Median(std::vector<Clock::duration> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? Clock::duration::zero() : values[values.size() / 2];
-}
-
-std::string Percent(double fraction) {
-    return Significant(fraction * 100.0, 3) + "%";
+// The game with its window on `display`, its output thrown away; killed at once if it still
+// runs when the object goes.
+test::ChildProcess StartGame(const std::string& path, const std::string& display) {
+    test::ChildProcess::Options options;
+    options.environment = test::EnvironmentWith(
+        {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
+        {"WAYLAND_DISPLAY"});
+    options.stopSignal = SIGKILL;
+    return test::ChildProcess{{path, "--window"}, options};
 }
 
 // Waits until the window shows what `shows` looks for, reading its pixels at every change.
@@ -204,59 +124,14 @@ void PrintIdle(const std::string& name, const IdleCost& idle) {
     }
 }
 
-using Board = std::array<char, 9>;
-
-std::optional<Board> ReadBoard(const PixelScreen& reader, const WindowPixels& pixels) {
-    Board board{};
-    for (int square = 1; square <= 9; ++square) {
-        const auto cell =
-            reader.CellAt(pixels, 6 + 2 * ((square - 1) / 3), 36 + 4 * ((square - 1) % 3));
+std::optional<test::Board> ReadBoard(const PixelScreen& reader, const WindowPixels& pixels) {
+    return test::ReadBoard([&](int row, int column) -> std::optional<std::uint8_t> {
+        const auto cell = reader.CellAt(pixels, row, column);
         if (!cell) {
             return std::nullopt;
         }
-        board[static_cast<std::size_t>(square - 1)] =
-            cell->code == 'x' || cell->code == 'o' ? static_cast<char>(cell->code) : ' ';
-    }
-    return board;
-}
-
-int Count(const Board& board, char mark) {
-    return static_cast<int>(std::count(board.begin(), board.end(), mark));
-}
-
-// The square that completes a line of two of `mark`, if any.
-std::optional<int> Completing(const Board& board, char mark) {
-    constexpr int lines[8][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 4, 7},
-                                 {2, 5, 8}, {3, 6, 9}, {1, 5, 9}, {3, 5, 7}};
-    for (const auto& line : lines) {
-        int marks = 0;
-        int empty = 0;
-        for (const int square : line) {
-            const char held = board[static_cast<std::size_t>(square - 1)];
-            marks += held == mark ? 1 : 0;
-            empty = held == ' ' ? square : empty;
-        }
-        if (marks == 2 && empty != 0) {
-            return empty;
-        }
-    }
-    return std::nullopt;
-}
-
-// Completes a line of the player's, else blocks one of the computer's, else the centre, a
-// corner or an edge.
-int ChooseSquare(const Board& board) {
-    for (const char mark : {'x', 'o'}) {
-        if (const auto square = Completing(board, mark)) {
-            return *square;
-        }
-    }
-    for (const int square : {5, 1, 3, 7, 9, 2, 4, 6, 8}) {
-        if (board[static_cast<std::size_t>(square - 1)] == ' ') {
-            return square;
-        }
-    }
-    return 1;
+        return cell->code;
+    });
 }
 
 constexpr const char* betweenGamesPrompt = "Press a key or 'C'";
@@ -303,8 +178,9 @@ bool PlayToAWin(XProbe& x, const PixelScreen& reader, std::optional<Clock::durat
                 x,
                 [&](const WindowPixels& p) {
                     const auto board = ReadBoard(reader, p);
-                    return board && reader.Shows(p, movePrompt) && Count(*board, 'x') == move - 1 &&
-                           Count(*board, 'o') == move - 1;
+                    return board && reader.Shows(p, movePrompt) &&
+                           test::Count(*board, 'x') == move - 1 &&
+                           test::Count(*board, 'o') == move - 1;
                 },
                 5s);
             if (!shown) {
@@ -313,8 +189,8 @@ bool PlayToAWin(XProbe& x, const PixelScreen& reader, std::optional<Clock::durat
             }
             const WindowPixels window = x.Grab();
             const auto board = ReadBoard(reader, window);
-            const int chosen = ChooseSquare(*board);
-            const bool winning = Completing(*board, 'x') == chosen;
+            const int chosen = test::ChooseSquare(*board);
+            const bool winning = test::Completing(*board, 'x') == chosen;
             const std::string square = std::to_string(chosen);
             x.Press(square.c_str());
             x.Press("Return");
@@ -335,8 +211,8 @@ bool PlayToAWin(XProbe& x, const PixelScreen& reader, std::optional<Clock::durat
                 [&](const WindowPixels& p) {
                     const auto now = ReadBoard(reader, p);
                     return reader.Shows(p, betweenGamesPrompt) ||
-                           (now && Count(*now, 'x') == move && Count(*now, 'o') == move &&
-                            reader.Shows(p, movePrompt));
+                           (now && test::Count(*now, 'x') == move &&
+                            test::Count(*now, 'o') == move && reader.Shows(p, movePrompt));
                 },
                 10s);
             if (!answered) {
@@ -373,7 +249,8 @@ int Run(const Options& options) {
     const PixelScreen reader{font};
     const test::XvfbServer xvfb{1600, 1000};
     XProbe x{xvfb.Display()};
-    GameProcess game{options.game, xvfb.Display()};
+    const Clock::time_point started = Clock::now();
+    test::ChildProcess game = StartGame(options.game, xvfb.Display());
 
     // Start-up: the title is complete when the strength prompt stands on row 19.
     if (!x.WatchWindowOf(game.Pid(), 10s)) {
@@ -387,7 +264,7 @@ int Run(const Options& options) {
         fail("startup", "no strength prompt within 10 s");
         return 1;
     }
-    const double startMs = Ms(*titled - game.Started());
+    const double startMs = Ms(*titled - started);
     Print({"startup", Fixed(startMs, 1) + " ms to the complete title",
            "ratio to limit 150 ms " + Fixed(startMs / 150.0, 3), "limit 150 ms",
            startMs < 150.0 ? Verdict::ok : Verdict::miss});
@@ -458,22 +335,12 @@ int Run(const Options& options) {
     } else if (std::optional<Clock::duration> sweep; !PlayToAWin(x, reader, sweep, failure)) {
         fail("games", failure);
     } else {
-        // Each PlayTone returns when the tone before has ended, so the write after the 63rd
-        // call comes 62 x 16 player periods after the first write; the whole sweep of 64 tones
-        // is in the same ratio.
-        constexpr double playerPeriodS = 2048.0 / 1193180.0;
-        const double exact = 992.0 * playerPeriodS;
-        const double measured = S(*sweep);
-        const double whole = measured * 1024.0 / 992.0;
-        Print({"tone-sweep-64", Fixed(whole * 1000.0, 2) + " ms for the 64 tones",
-               "ratio to 64x16x2048/1193180 s " + Fixed(whole / (1024.0 * playerPeriodS), 5),
-               "target within 0.5%",
-               std::abs(measured / exact - 1.0) <= 0.005 ? Verdict::ok : Verdict::miss});
+        PrintToneSweep(S(*sweep));
         PrintIdle("idle-cpu-between", MeasureIdle(game.Pid(), xvfb.Pid(), options.idle));
     }
 
     x.Press("Escape");
-    const auto status = game.WaitExit(5s);
+    const auto status = game.WaitEnd(5s);
     if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
         Note("the game did not end with status 0 within 5 s of Escape");
         ++failures;

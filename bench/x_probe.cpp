@@ -2,7 +2,6 @@
 
 #include "bench/x_probe.hpp"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -10,54 +9,15 @@
 #include <poll.h>
 
 #include <stdexcept>
-#include <thread>
+
+#include "tests/support/x_window.hpp"
 
 namespace noughts::bench {
 
-namespace {
-
 using namespace std::chrono_literals;
 
-int IgnoreError(Display*, XErrorEvent*) {
-    return 0;
-}
-
-std::optional<long> PidOf(Display* display, Window window) {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::optional<long> pid;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
-        data != nullptr && format == 32 && count == 1) {
-        pid = *reinterpret_cast<long*>(data);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return pid;
-}
-
-int Shift(unsigned long mask) {
-    int shift = 0;
-    while (mask != 0 && (mask & 1u) == 0) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
-}  // namespace
-
 XProbe::XProbe(const std::string& display) {
-    XSetErrorHandler(IgnoreError);
-    display_ = XOpenDisplay(display.c_str());
-    if (display_ == nullptr) {
-        throw std::runtime_error("cannot connect to " + display);
-    }
+    display_ = test::OpenDisplay(display);
     int event = 0;
     int error = 0;
     int major = 0;
@@ -73,34 +33,15 @@ XProbe::~XProbe() {
 }
 
 bool XProbe::WatchWindowOf(pid_t pid, Clock::duration limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) !=
-            0) {
-            for (unsigned int i = 0; i < count && window_ == 0; ++i) {
-                XWindowAttributes attributes{};
-                if (PidOf(display_, children[i]) == pid &&
-                    XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-                    attributes.map_state == IsViewable) {
-                    window_ = children[i];
-                }
-            }
-            if (children != nullptr) {
-                XFree(children);
-            }
-        }
-        if (window_ != 0) {
-            damage_ = XDamageCreate(display_, window_, XDamageReportNonEmpty);
-            XSync(display_, False);
-            return true;
-        }
-        std::this_thread::sleep_for(1ms);
+    const auto window = test::WaitForWindowOf(
+        display_, pid, std::chrono::duration_cast<std::chrono::milliseconds>(limit), 1ms);
+    if (!window) {
+        return false;
     }
-    return false;
+    window_ = *window;
+    damage_ = XDamageCreate(display_, window_, XDamageReportNonEmpty);
+    XSync(display_, False);
+    return true;
 }
 
 std::optional<XProbe::Clock::time_point> XProbe::NextDamage(Clock::time_point deadline) {
@@ -143,20 +84,7 @@ WindowPixels XProbe::Grab(int x, int y, int width, int height) const {
         pixels.height = 0;
         return pixels;
     }
-    pixels.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    const int red = Shift(image->red_mask);
-    const int green = Shift(image->green_mask);
-    const int blue = Shift(image->blue_mask);
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column) {
-            const unsigned long pixel = XGetPixel(image, column, row);
-            pixels.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                          static_cast<std::size_t>(column)] =
-                static_cast<std::uint32_t>(((pixel & image->red_mask) >> red) << 16 |
-                                           ((pixel & image->green_mask) >> green) << 8 |
-                                           ((pixel & image->blue_mask) >> blue));
-        }
-    }
+    pixels.pixels = test::RgbPixels(*image);
     XDestroyImage(image);
     return pixels;
 }

@@ -8,9 +8,8 @@
 #include <span>
 #include <variant>
 
-#include "console/screen_model.hpp"
-#include "console/textmode/pixel_renderer.hpp"
 #include "console/window/console_font.hpp"
+#include "fuzz/paint_every_code.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto result = noughts::ConsoleFontFromGzip(std::span{data, size});
@@ -18,11 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (font == nullptr) {
         return 0;
     }
-    noughts::ScreenModel screen;
-    for (int code = 0; code < noughts::ScreenModel::columns * 4; ++code) {
-        screen.PutChar(static_cast<std::uint8_t>(code));
-    }
-    static noughts::PixelFrame frame;
-    noughts::RenderFrame(screen, *font, {}, frame);
+    noughts::fuzz::PaintEveryCode(*font);
     return 0;
 }

@@ -9,9 +9,8 @@
 #include <span>
 #include <variant>
 
-#include "console/screen_model.hpp"
-#include "console/textmode/pixel_renderer.hpp"
 #include "console/textmode/psf_font.hpp"
+#include "fuzz/paint_every_code.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto result = noughts::Font8x16::FromPsf1(std::span{data, size});
@@ -22,11 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4 + 256 * 16) {
         std::abort();
     }
-    noughts::ScreenModel screen;
-    for (int code = 0; code < noughts::ScreenModel::columns * 4; ++code) {
-        screen.PutChar(static_cast<std::uint8_t>(code));
-    }
-    static noughts::PixelFrame frame;
-    noughts::RenderFrame(screen, *font, {}, frame);
+    noughts::fuzz::PaintEveryCode(*font);
     return 0;
 }

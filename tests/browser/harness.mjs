@@ -14,6 +14,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import {after, before} from 'node:test';
+
 import puppeteer from 'puppeteer-core';
 
 import {serveFolder} from '../../scripts/serve-web.mjs';
@@ -84,6 +86,28 @@ export async function launchBrowser() {
 
 export async function startServer() {
   return serveFolder(site());
+}
+
+// The page's server and Chromium for the tests of one file: both start before its first test
+// and stop after its last. Gives the server's address and openGame on the two.
+export function serveAndBrowse() {
+  let browser;
+  let server;
+  let baseUrl;
+  before(async () => {
+    ({server, url: baseUrl} = await startServer());
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
+  return {
+    get baseUrl() {
+      return baseUrl;
+    },
+    openGame: (options) => openGame(browser, baseUrl, options),
+  };
 }
 
 // A page of the game at `width` x `height` CSS pixels, with its console messages, failed

@@ -8,10 +8,8 @@ import {after, before, describe, it} from 'node:test';
 
 import {
   expectScreen,
-  launchBrowser,
-  openGame,
   referenceScreen,
-  startServer,
+  serveAndBrowse,
   typeKeys,
   waitForFirstFrame,
 } from './harness.mjs';
@@ -22,19 +20,7 @@ const playerStarts = ['1', 'Enter'];
 const firstMoves = ['5', 'Enter'];
 const winningMoves = ['3', 'Enter', '7', 'Enter'];
 
-let browser;
-let server;
-let baseUrl;
-
-before(async () => {
-  ({server, url: baseUrl} = await startServer());
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const pages = serveAndBrowse();
 
 async function endedLine(page) {
   return page.evaluate(() => {
@@ -56,7 +42,7 @@ describe('a whole game', () => {
   }
 
   before(async () => {
-    game = await openGame(browser, baseUrl);
+    game = await pages.openGame();
   });
 
   after(async () => {
@@ -91,7 +77,7 @@ describe('a whole game', () => {
 
   it('sends nothing anywhere and says nothing on the console', () => {
     assert.deepEqual(game.problems, []);
-    const origin = new URL(baseUrl).origin;
+    const origin = new URL(pages.baseUrl).origin;
     const elsewhere = game.requests.filter((url) => new URL(url).origin !== origin);
     assert.deepEqual(elsewhere, []);
     const files = new Set(game.requests.map((url) => new URL(url).pathname));
@@ -102,7 +88,7 @@ describe('a whole game', () => {
 describe('keys', () => {
   it('edit a typed answer as on the PC: arrows, Home, End, Delete, Backspace, Esc, Insert',
      async () => {
-       const {page, problems} = await openGame(browser, baseUrl);
+       const {page, problems} = await pages.openGame();
        const keys = ['1', '2', '3', 'ArrowLeft', 'ArrowLeft', 'Backspace', 'End', '4', 'Home',
                      'Delete', 'Insert', '9', 'ArrowRight', 'ArrowRight', 'Tab', 'F1', ' ',
                      'Escape', '8', 'ArrowLeft', 'x', 'Insert', '7'];
@@ -113,7 +99,7 @@ describe('keys', () => {
      });
 
   it('Ctrl+C breaks the entry, and a key after the pause ends the program', async () => {
-    const {page, problems} = await openGame(browser, baseUrl);
+    const {page, problems} = await pages.openGame();
     const keys = ['2', 'Control+c'];
     await typeKeys(page, keys);
     const reference = referenceScreen(keys);
@@ -130,7 +116,7 @@ describe('keys', () => {
   });
 
   it('leaves the browser its own keys', async () => {
-    const {page} = await openGame(browser, baseUrl);
+    const {page} = await pages.openGame();
     const defaultPrevented = await page.evaluate(() => {
       const results = {};
       for (const init of [{key: 'F5', code: 'F5'}, {key: 'r', code: 'KeyR', ctrlKey: true},
@@ -163,7 +149,7 @@ describe('the window', () => {
 
   it('holds the largest whole multiple of the screen, centred, and follows its size',
      async () => {
-       const {page} = await openGame(browser, baseUrl, {width: 1500, height: 900});
+       const {page} = await pages.openGame({width: 1500, height: 900});
        assert.deepEqual(await canvasBox(page),
                         {left: 30, top: 50, width: 1440, height: 800, rendering: 'pixelated'});
        await page.setViewport({width: 800, height: 600});
@@ -185,7 +171,7 @@ describe('the window', () => {
 
   it('keeps the game going when the page was frozen in the background and comes back',
      async () => {
-       const {page, problems} = await openGame(browser, baseUrl);
+       const {page, problems} = await pages.openGame();
        const session = await page.createCDPSession();
        const keys = [...weakLevel, ...playerStarts, ...firstMoves, ...winningMoves];
        await typeKeys(page, keys);

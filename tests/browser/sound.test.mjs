@@ -6,14 +6,12 @@
 // that the console queues for the same keys on the headless console.
 
 import assert from 'node:assert/strict';
-import {after, before, describe, it} from 'node:test';
+import {before, describe, it} from 'node:test';
 
 import {
   expectScreen,
-  launchBrowser,
-  openGame,
   referenceScreen,
-  startServer,
+  serveAndBrowse,
   typeKeys,
 } from './harness.mjs';
 import {analyseWave} from './wave_analysis.mjs';
@@ -91,19 +89,7 @@ async function soundOver(page) {
   }
 }
 
-let browser;
-let server;
-let baseUrl;
-
-before(async () => {
-  ({server, url: baseUrl} = await startServer());
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const pages = serveAndBrowse();
 
 describe('the tones', () => {
   let recorded;
@@ -111,8 +97,7 @@ describe('the tones', () => {
   let expected;
 
   before(async () => {
-    const game = await openGame(browser, baseUrl,
-                                {prepare: (page) => page.evaluateOnNewDocument(recordAudio)});
+    const game = await pages.openGame({prepare: (page) => page.evaluateOnNewDocument(recordAudio)});
     // The headless console types every key at once, so its tones follow each other back to
     // back; the phrases are the tones that each move adds.
     const typed = [];

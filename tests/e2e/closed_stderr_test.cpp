@@ -4,9 +4,9 @@
 // resize and plays as usual. Descriptor 2 must not be taken by what the game opens itself.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/child_process.hpp"
 #include "tests/e2e/game_pane.hpp"
 #include "tests/e2e/game_screens.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace noughts::e2e {
 namespace {
@@ -18,7 +18,7 @@ TEST(ClosedStandardError, TheGameSleepsAtAPromptFollowsAResizeAndPlays) {
     ASSERT_TRUE(pane.WaitFor(ShowsStrengthPrompt, "the strength prompt"));
     const auto pid = pane.Pid();
     ASSERT_TRUE(pid);
-    EXPECT_TRUE(AsleepWheneverLooked(*pid)) << "the game should wait asleep at the prompt";
+    EXPECT_TRUE(test::AsleepWheneverLooked(*pid)) << "the game should wait asleep at the prompt";
 
     pane.Tmux().Resize(100, 30);
     const auto resized = pane.WaitFor(
@@ -26,7 +26,7 @@ TEST(ClosedStandardError, TheGameSleepsAtAPromptFollowsAResizeAndPlays) {
         "the strength prompt in the middle of the larger pane");
     ASSERT_TRUE(resized);
     EXPECT_EQ(resized->LeftColumn(), 11);
-    EXPECT_TRUE(AsleepWheneverLooked(*pid));
+    EXPECT_TRUE(test::AsleepWheneverLooked(*pid));
 
     pane.Answer("1");
     ASSERT_TRUE(pane.WaitFor(ShowsStarterPrompt, "the who-starts prompt"));

@@ -56,7 +56,7 @@ TEST_F(FullGameTest, PlayerStartsPlaysToTheResultThenAnotherGameAndExitsOnZero) 
     ASSERT_TRUE(next);
     ExpectGameScreenFrame(*next, PointsText(game->result, true), PointsText(game->result, false));
     for (int square = 1; square <= 9; ++square) {
-        EXPECT_TRUE(ShowsAt(*next, CellRow(square), CellColumn(square),
+        EXPECT_TRUE(ShowsAt(*next, SquareRow(square), SquareColumn(square),
                             std::string(1, static_cast<char>('0' + square)),
                             Looks{pc::lightGreen, pc::brown, false}));
     }

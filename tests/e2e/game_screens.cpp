@@ -27,17 +27,6 @@ constexpr Looks onBrown(int foreground) {
 }
 constexpr Looks blankBrown{std::nullopt, pc::brown, std::nullopt};
 
-constexpr std::array<std::array<int, 3>, 8> lines = {{
-    {1, 2, 3},
-    {4, 5, 6},
-    {7, 8, 9},
-    {1, 4, 7},
-    {2, 5, 8},
-    {3, 6, 9},
-    {1, 5, 9},
-    {3, 5, 7},
-}};
-
 void ExpectBlankRows(const GameScreen& screen, std::initializer_list<int> rows) {
     for (const int row : rows) {
         if (row > screen.ShownRows()) {
@@ -136,23 +125,15 @@ bool ShowsBetweenGamesPrompt(const GameScreen& screen) {
 Board ReadBoard(const GameScreen& screen) {
     Board board{};
     for (int square = 1; square <= 9; ++square) {
-        const std::string shown = screen.Text(CellRow(square), CellColumn(square), 1);
+        const std::string shown = screen.Text(SquareRow(square), SquareColumn(square), 1);
         board[static_cast<std::size_t>(square - 1)] = shown.size() == 1 ? shown[0] : '?';
     }
     return board;
 }
 
-int Count(const Board& board, char mark) {
-    int count = 0;
-    for (const char c : board) {
-        count += c == mark ? 1 : 0;
-    }
-    return count;
-}
-
 std::optional<std::array<int, 3>> WinningLine(const Board& board, char mark) {
     std::optional<std::array<int, 3>> found;
-    for (const auto& line : lines) {
+    for (const auto& line : test::lines) {
         bool complete = true;
         for (const int square : line) {
             complete = complete && board[static_cast<std::size_t>(square - 1)] == mark;
@@ -180,7 +161,7 @@ void ExpectBoardShown(const GameScreen& screen, const Board& board) {
         if (shown != 'x' && shown != 'o') {
             EXPECT_EQ(shown, static_cast<char>('0' + square)) << "square " << square;
         }
-        EXPECT_TRUE(ShowsAt(screen, CellRow(square), CellColumn(square), std::string(1, shown),
+        EXPECT_TRUE(ShowsAt(screen, SquareRow(square), SquareColumn(square), std::string(1, shown),
                             onBrown(colour)));
     }
 }
@@ -238,7 +219,7 @@ std::optional<PlayedGame> ContinueGame(GamePane& pane, int computerLead, bool st
             ++square;
         }
         pane.Answer(std::string(1, static_cast<char>('0' + square)));
-        if (!pane.WaitForTextAt(CellRow(square), CellColumn(square), "x")) {
+        if (!pane.WaitForTextAt(SquareRow(square), SquareColumn(square), "x")) {
             return std::nullopt;
         }
     }
@@ -321,8 +302,8 @@ void ExpectResultDisplay(GamePane& pane, const PlayedGame& game) {
                                              : pc::lightGreen;
             const std::string text(1, mark);
             const Looks looks{colour, pc::brown, std::nullopt};
-            const int row = CellRow(square);
-            const int column = CellColumn(square);
+            const int row = SquareRow(square);
+            const int column = SquareColumn(square);
             if (ShowsAt(*last, row, column, text, looks)) {
                 seenShown[i] = true;
             } else if (blinks[i] && ShowsAt(*last, row, column, " ", looks)) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/e2e/game_pane.hpp"
+#include "tests/support/board_play.hpp"
 
 namespace noughts::e2e {
 
@@ -31,13 +32,8 @@ inline constexpr std::string_view movePrompt = "Give me your move (number from 1
 inline constexpr std::string_view betweenGamesPrompt =
     "Press a key or 'C' for changing level or '0' for reinitialize points";
 
-// The screen position of square 1..9's mark.
-inline int CellRow(int square) {
-    return 6 + 2 * ((square - 1) / 3);
-}
-inline int CellColumn(int square) {
-    return 36 + 4 * ((square - 1) % 3);
-}
+using test::SquareColumn;
+using test::SquareRow;
 
 // The title screen with the strength prompt waiting for its answer, every row exact.
 void ExpectTitleScreen(const GameScreen& screen);
@@ -54,7 +50,7 @@ bool ShowsBetweenGamesPrompt(const GameScreen& screen);
 // What each square shows: 'x', 'o', or its label digit; '?' for anything else.
 using Board = std::array<char, 9>;
 Board ReadBoard(const GameScreen& screen);
-int Count(const Board& board, char mark);
+using test::Count;
 // The line that the game makes blink for `mark`: the last complete one in the order rows,
 // columns, diagonals.
 std::optional<std::array<int, 3>> WinningLine(const Board& board, char mark);

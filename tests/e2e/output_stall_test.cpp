@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -16,10 +15,9 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "tests/e2e/child_process.hpp"
 #include "tests/e2e/tmux_session.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace noughts::e2e {
 namespace {
@@ -64,46 +62,25 @@ private:
     int slave_ = -1;
 };
 
-pid_t StartGame(int terminal) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, terminal, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, terminal, STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> environment = ChildEnvironment(
+// The game with `terminal` as its standard input and output.
+test::ChildProcess StartGame(int terminal) {
+    test::ChildProcess::Options options;
+    options.environment = test::EnvironmentWith(
         {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "SDL_AUDIODRIVER=dummy"});
-    std::vector<char*> env;
-    for (auto& e : environment) {
-        env.push_back(e.data());
-    }
-    env.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(NOUGHTS_BINARY), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, NOUGHTS_BINARY, &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-// Waits for the end of `pid`, up to `limit`; gives its wait status.
-std::optional<int> WaitForEnd(pid_t pid, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return status;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    options.input = test::Stream::given;
+    options.output = test::Stream::given;
+    options.given = terminal;
+    // A game still running when the test ends has withstood SIGTERM already: killed at once.
+    options.stopSignal = SIGKILL;
+    return test::ChildProcess{{NOUGHTS_BINARY}, options};
 }
 
 TEST(OutputStall, TheGameSleepsWhileTheTerminalTakesNothingAndASignalEndsItAtOnce) {
     UnreadTerminal terminal;
     termios before{};
     ASSERT_EQ(tcgetattr(terminal.Slave(), &before), 0);
-    const pid_t pid = StartGame(terminal.Slave());
+    test::ChildProcess game = StartGame(terminal.Slave());
+    const pid_t pid = game.Pid();
     ASSERT_GT(pid, 0);
 
     // The game has the terminal once its input is raw.
@@ -119,7 +96,7 @@ TEST(OutputStall, TheGameSleepsWhileTheTerminalTakesNothingAndASignalEndsItAtOnc
     // for the game to be done with the one before (or to be held up).
     const auto settle = [pid] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-        while (ProcessState(pid) != 'S' && std::chrono::steady_clock::now() < until) {
+        while (test::ProcessState(pid) != 'S' && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     };
@@ -132,14 +109,12 @@ TEST(OutputStall, TheGameSleepsWhileTheTerminalTakesNothingAndASignalEndsItAtOnc
     }
     const int unread = terminal.Unread();
     EXPECT_GE(unread, 4000) << "the output should have backed up";
-    EXPECT_TRUE(AsleepWheneverLooked(pid)) << "the game should wait asleep, not spin";
+    EXPECT_TRUE(test::AsleepWheneverLooked(pid)) << "the game should wait asleep, not spin";
     EXPECT_EQ(terminal.Unread(), unread) << "nothing reads the terminal";
 
     ASSERT_EQ(kill(pid, SIGTERM), 0);
-    const auto status = WaitForEnd(pid, TmuxSession::defaultTimeout);
+    const auto status = game.WaitEnd(TmuxSession::defaultTimeout);
     if (!status) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
         FAIL() << "SIGTERM did not end the game while its output was held up";
     }
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);

@@ -8,10 +8,14 @@
 
 #include <algorithm>
 
-#include "tests/e2e/child_process.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace noughts::e2e {
 namespace {
+
+using test::ProcessOptions;
+using test::ProcessResult;
+using test::Stream;
 
 struct StartCase {
     const char* name;
@@ -31,9 +35,10 @@ TEST_P(RefusedStartTest, WritesOneLineOnStandardErrorAndEndsWithStatusOne) {
     options.input = GetParam().input;
     options.output = GetParam().output;
     // No display either: with one, a start outside a terminal opens the window instead.
-    options.environment = {std::string("TERM=") + GetParam().term, "SDL_AUDIODRIVER=dummy",
-                           "DISPLAY=", "WAYLAND_DISPLAY="};
-    const ProcessResult result = RunProcess({NOUGHTS_BINARY}, options);
+    options.environment =
+        test::EnvironmentWith({std::string("TERM=") + GetParam().term, "SDL_AUDIODRIVER=dummy",
+                               "DISPLAY=", "WAYLAND_DISPLAY="});
+    const ProcessResult result = test::RunProcess({NOUGHTS_BINARY}, options);
     ASSERT_FALSE(result.timedOut) << "the program waited instead of ending";
     EXPECT_EQ(result.signal, std::nullopt);
     EXPECT_EQ(result.exitStatus, 1);

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/e2e/child_process.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace noughts::e2e {
 
@@ -56,11 +56,12 @@ TmuxSession::~TmuxSession() {
 std::string TmuxSession::Tmux(std::vector<std::string> arguments, bool mustSucceed) {
     std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null", "-u"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ProcessOptions options;
+    test::ProcessOptions options;
     // The server takes its environment from the first client: a UTF-8 locale, and no trace of
     // a tmux that the tests themselves may run in.
-    options.environment = {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TMUX=", "TMUX_PANE="};
-    ProcessResult result = RunProcess(argv, options);
+    options.environment =
+        test::EnvironmentWith({"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TMUX=", "TMUX_PANE="});
+    test::ProcessResult result = test::RunProcess(argv, options);
     if (mustSucceed && (result.timedOut || result.exitStatus != 0)) {
         throw std::runtime_error("tmux " + arguments.front() + " failed: " + result.standardError);
     }

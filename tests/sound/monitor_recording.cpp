@@ -63,10 +63,11 @@ MonitorRecording::MonitorRecording(const PulseServer& server, const std::string&
     if (wakeFd_ < 0) {
         throw std::runtime_error(std::string("eventfd: ") + std::strerror(errno));
     }
+    test::ChildProcess::Options options;
+    options.environment = test::EnvironmentWith(settings, {"PULSE_LATENCY_MSEC"});
+    options.output = test::Stream::pipe;
     try {
-        parec_ = std::make_unique<SpawnedProcess>(
-            command,
-            SpawnedProcess::Options{EnvironmentWith(settings, {"PULSE_LATENCY_MSEC"}), {}, true});
+        parec_ = std::make_unique<test::ChildProcess>(command, options);
     } catch (...) {
         close(wakeFd_);
         throw;

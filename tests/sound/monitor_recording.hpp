@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/sound/pulse_server.hpp"
-#include "tests/sound/spawned_process.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace noughts::testing {
 
@@ -64,7 +64,7 @@ private:
     void Read();
     void Stop();
 
-    std::unique_ptr<SpawnedProcess> parec_;
+    std::unique_ptr<test::ChildProcess> parec_;
     std::mutex mutex_;
     std::condition_variable arrived_;
     Recording recording_;

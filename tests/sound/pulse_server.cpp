@@ -82,7 +82,8 @@ PulseServer::PulseServer(const std::vector<std::string>& sinkNames)
     WriteFile(clientConfig_, "autospawn = no\n");
 
     const std::string folder = folder_.string();
-    const std::vector<std::string> environment = EnvironmentWith(
+    test::ChildProcess::Options options;
+    options.environment = test::EnvironmentWith(
         {"HOME=" + folder, "XDG_RUNTIME_DIR=" + runtime.string(),
          "XDG_CONFIG_HOME=" + folder + "/config", "XDG_STATE_HOME=" + folder + "/config",
          "PULSE_STATE_PATH=" + folder + "/config", "PULSE_RUNTIME_PATH=" + runtime.string(),
@@ -109,9 +110,11 @@ PulseServer::PulseServer(const std::vector<std::string>& sinkNames)
     }
     command.insert(command.end(), {"-L", "module-native-protocol-unix auth-anonymous=1 socket=" +
                                              socket_.string()});
+    options.output = test::Stream::file;
+    options.error = test::Stream::file;
+    options.outputFile = (folder_ / "log").string();
     try {
-        process_ = std::make_unique<SpawnedProcess>(
-            command, SpawnedProcess::Options{environment, (folder_ / "log").string(), false});
+        process_ = std::make_unique<test::ChildProcess>(command, options);
     } catch (...) {
         std::filesystem::remove_all(folder_);
         throw;
@@ -141,8 +144,10 @@ std::vector<std::string> PulseServer::ClientEnvironment(const std::string& sinkN
 
 void PulseServer::RestartSinkClock(const std::string& sinkName) const {
     for (const char* suspend : {"1", "0"}) {
-        SpawnedProcess pactl({"pactl", "--server=" + Address(), "suspend-sink", sinkName, suspend},
-                             {EnvironmentWith(ClientEnvironment()), {}, false});
+        test::ChildProcess::Options options;
+        options.environment = test::EnvironmentWith(ClientEnvironment());
+        test::ChildProcess pactl(
+            {"pactl", "--server=" + Address(), "suspend-sink", sinkName, suspend}, options);
         if (pactl.WaitEnd(10s) != 0) {
             throw std::runtime_error("pactl could not suspend or resume the sink " + sinkName);
         }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sound/spawned_process.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace noughts::testing {
 
@@ -62,7 +62,7 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path socket_;
     std::filesystem::path clientConfig_;
-    std::unique_ptr<SpawnedProcess> process_;
+    std::unique_ptr<test::ChildProcess> process_;
 };
 
 }  // namespace noughts::testing

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/support/child_process.hpp"
+
 namespace noughts::test {
 
 // An X server of the test's own: Xvfb on a display number that no other server uses (Xvfb
@@ -16,16 +18,15 @@ public:
     // Returns once the server accepts connections. Throws std::runtime_error when it does not
     // start within a few seconds.
     XvfbServer(int width, int height);
-    ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     // ":N", for DISPLAY.
     const std::string& Display() const { return display_; }
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return process_.Pid(); }
 
 private:
-    pid_t pid_ = -1;
+    ChildProcess process_;
     std::string display_;
 };
 

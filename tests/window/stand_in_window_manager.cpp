@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "tests/support/x_window.hpp"
 #include "tests/window/x_client.hpp"
 
 namespace noughts::window_test {
@@ -140,10 +141,7 @@ StandInWindowManager::StandInWindowManager(const std::string& display) : display
     }
     // The manager has taken over the root window before the constructor returns, so that a
     // program started afterwards finds it.
-    Display* connection = XOpenDisplay(display_.c_str());
-    if (connection == nullptr) {
-        throw std::runtime_error("the window manager cannot connect to " + display_);
-    }
+    Display* connection = test::OpenDisplay(display_);
     XSelectInput(connection, DefaultRootWindow(connection),
                  SubstructureRedirectMask | SubstructureNotifyMask);
     Announce(connection, Atoms{connection});

@@ -6,61 +6,20 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <array>
+#include <cstdint>
+#include <optional>
 
+#include "tests/support/board_play.hpp"
 #include "tests/window/window_session.hpp"
 
 namespace noughts::window_test {
 namespace {
 
-using Board = std::array<char, 9>;
-
-// What squares 1..9 hold: 'x', 'o' or ' '.
-Board ReadBoard(const ScreenModel& screen) {
-    Board board{};
-    for (int square = 1; square <= 9; ++square) {
-        const std::uint8_t code =
-            screen.At(6 + 2 * ((square - 1) / 3), 36 + 4 * ((square - 1) % 3)).code;
-        board[static_cast<std::size_t>(square - 1)] =
-            code == 'x' || code == 'o' ? static_cast<char>(code) : ' ';
-    }
-    return board;
-}
-
-// The square that completes a line of two of `mark`, if any.
-std::optional<int> Completing(const Board& board, char mark) {
-    constexpr int lines[8][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 4, 7},
-                                 {2, 5, 8}, {3, 6, 9}, {1, 5, 9}, {3, 5, 7}};
-    for (const auto& line : lines) {
-        int marks = 0;
-        int empty = 0;
-        for (const int square : line) {
-            const char held = board[static_cast<std::size_t>(square - 1)];
-            marks += held == mark ? 1 : 0;
-            empty = held == ' ' ? square : empty;
-        }
-        if (marks == 2 && empty != 0) {
-            return empty;
-        }
-    }
-    return std::nullopt;
-}
-
-// A player who plays to win: completes a line, else blocks one, else the centre, a corner or
-// an edge.
-int ChooseSquare(const Board& board) {
-    if (const auto win = Completing(board, 'x')) {
-        return *win;
-    }
-    if (const auto block = Completing(board, 'o')) {
-        return *block;
-    }
-    for (const int square : {5, 1, 3, 7, 9, 2, 4, 6, 8}) {
-        if (board[static_cast<std::size_t>(square - 1)] == ' ') {
-            return square;
-        }
-    }
-    return 1;
+// The board that `screen` shows, every cell of which can be read.
+test::Board ReadBoard(const ScreenModel& screen) {
+    return *test::ReadBoard([&screen](int row, int column) {
+        return std::optional<std::uint8_t>{screen.At(row, column).code};
+    });
 }
 
 std::vector<TypedKey> Answer(std::string_view text) {
@@ -84,7 +43,7 @@ TEST(WindowGame, TheTitleGamesToAWinWithItsBannerAndEscAsTheConsoleShowsThem) {
         ASSERT_TRUE(screen);
         while (!Shows(*screen, "Press a key or")) {
             ASSERT_TRUE(Shows(*screen, "Give me your move")) << ScreenText(*screen);
-            session.Type(Answer(std::to_string(ChooseSquare(ReadBoard(*screen)))));
+            session.Type(Answer(std::to_string(test::ChooseSquare(ReadBoard(*screen)))));
             screen = session.ExpectShown();
             ASSERT_TRUE(screen);
         }

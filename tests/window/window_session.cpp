@@ -3,9 +3,11 @@
 #include "tests/window/window_session.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "console/headless/screen_text.hpp"
@@ -55,6 +57,19 @@ std::vector<std::string> GameEnvironment(const std::string& display) {
             "ASAN_OPTIONS=detect_leaks=0"};
 }
 
+test::ChildProcess StartGame(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& settings) {
+    static std::atomic<int> gameCount{0};
+    test::ChildProcess::Options options;
+    options.environment = test::EnvironmentWith(settings);
+    options.output = test::Stream::file;
+    options.error = test::Stream::file;
+    options.outputFile = testing::TempDir() + "noughts-window-test-" + std::to_string(getpid()) +
+                         "-" + std::to_string(gameCount++) + ".out";
+    options.stopSignal = SIGKILL;
+    return test::ChildProcess{argv, options};
+}
+
 std::vector<TypedKey> Characters(std::string_view text) {
     std::vector<TypedKey> keys;
     for (const char c : text) {
@@ -79,7 +94,7 @@ WindowSession::WindowSession(const Options& options)
                          ? std::optional<StandInWindowManager>{std::in_place, xvfb_.Display()}
                          : std::nullopt),
       started_(RealTimeNow()),
-      game_(GameArguments(options.arguments), GameEnvironment(xvfb_.Display())),
+      game_(StartGame(GameArguments(options.arguments), GameEnvironment(xvfb_.Display()))),
       font_(LoadConsoleFont()) {
     const auto window = x_.WaitForWindowOf(game_.Pid(), 20s);
     if (!window) {
@@ -103,7 +118,7 @@ void WindowSession::Type(const std::vector<TypedKey>& keys) {
         }
         when += between;
     }
-    const int status = RunToEnd(argv, {"DISPLAY=" + xvfb_.Display()});
+    const int status = test::RunToEnd(argv, test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()}));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed: " << status;
 }
 
@@ -119,10 +134,11 @@ std::optional<ScreenModel> WindowSession::ExpectShown(std::chrono::milliseconds 
 std::optional<int> WindowSession::HoldAndExpect(const TypedKey& key,
                                                 std::chrono::milliseconds duration) {
     const auto pressed = std::chrono::steady_clock::now() - steadyStart_;
-    const std::string display = "DISPLAY=" + xvfb_.Display();
-    RunToEnd({NOUGHTS_XDOTOOL, "keydown", key.keysym}, {display});
+    const std::vector<std::string> environment =
+        test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()});
+    test::RunToEnd({NOUGHTS_XDOTOOL, "keydown", key.keysym}, environment);
     std::this_thread::sleep_for(duration);
-    RunToEnd({NOUGHTS_XDOTOOL, "keyup", key.keysym}, {display});
+    test::RunToEnd({NOUGHTS_XDOTOOL, "keyup", key.keysym}, environment);
     // The X server repeats a held key at most 50 times a second.
     const int most = static_cast<int>(duration / 20ms) + 2;
     std::vector<GameReplica> alternatives;
@@ -211,7 +227,7 @@ std::optional<WindowSession::Shown> WindowSession::ExpectShownOneOf(
 }
 
 std::optional<int> WindowSession::WaitExit(std::chrono::milliseconds limit) {
-    return game_.WaitExit(limit);
+    return game_.WaitEnd(limit);
 }
 
 std::optional<int> WindowSession::ReplicaExitStatus() const {

@@ -11,8 +11,8 @@
 #include "console/key.hpp"
 #include "console/screen_model.hpp"
 #include "console/textmode/psf_font.hpp"
+#include "tests/support/child_process.hpp"
 #include "tests/support/xvfb_server.hpp"
-#include "tests/window/child_process.hpp"
 #include "tests/window/game_replica.hpp"
 #include "tests/window/stand_in_window_manager.hpp"
 #include "tests/window/x_client.hpp"
@@ -27,8 +27,13 @@ struct TypedKey {
 };
 
 // The environment in which the tests run the program on `display`: SDL's X11 video and its
-// dummy audio driver.
+// dummy audio driver. NAME=value settings, to be put on top of this process's environment.
 std::vector<std::string> GameEnvironment(const std::string& display);
+// Starts `argv` with `settings` on top of this process's environment, its standard output and
+// error going to a file of its own (ChildProcess::Output). Killed at once if it still runs
+// when the object goes.
+test::ChildProcess StartGame(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& settings);
 
 // Digits, letters and blanks, one key each.
 std::vector<TypedKey> Characters(std::string_view text);
@@ -69,7 +74,7 @@ public:
 
     XClient& X() { return x_; }
     XClient::Window Window() const { return window_; }
-    ChildProcess& Game() { return game_; }
+    test::ChildProcess& Game() { return game_; }
     const std::string& Display() const { return xvfb_.Display(); }
 
 private:
@@ -88,7 +93,7 @@ private:
     std::optional<StandInWindowManager> windowManager_;
     timespec started_{};
     std::chrono::steady_clock::time_point steadyStart_ = std::chrono::steady_clock::now();
-    ChildProcess game_;
+    test::ChildProcess game_;
     XClient::Window window_ = 0;
     std::optional<GameReplica> replica_;
     Font8x16 font_;

@@ -31,8 +31,8 @@ void ExpectOneLineFailure(const std::vector<std::string>& arguments, const std::
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = GameEnvironment(display);
     environment.push_back("TERM=xterm-256color");
-    ChildProcess game{argv, environment};
-    const auto status = game.WaitExit(20s);
+    test::ChildProcess game = StartGame(argv, environment);
+    const auto status = game.WaitEnd(20s);
     ASSERT_TRUE(status) << "still running";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
     const std::string output = game.Output();
