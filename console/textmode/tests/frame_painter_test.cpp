@@ -4,21 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <vector>
+
+#include "console/textmode/tests/system_font.hpp"
 
 namespace noughts {
 namespace {
-
-Font8x16 SystemFont() {
-    std::ifstream file(NOUGHTS_TEST_FONT, std::ios::binary);
-    const std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(file), {}};
-    auto result = Font8x16::FromPsf1(data);
-    EXPECT_TRUE(std::holds_alternative<Font8x16>(result));
-    return std::holds_alternative<Font8x16>(result) ? std::get<Font8x16>(result) : Font8x16{};
-}
 
 class FramePainterTest : public testing::Test {
 protected:

@@ -4,26 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "console/textmode/palette.hpp"
+#include "console/textmode/tests/system_font.hpp"
 
 namespace noughts {
 namespace {
-
-// The console font of Debian's console-data, unpacked by the build (see CMakeLists.txt).
-Font8x16 SystemFont() {
-    std::ifstream file(NOUGHTS_TEST_FONT, std::ios::binary);
-    const std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(file), {}};
-    auto result = Font8x16::FromPsf1(data);
-    if (auto* error = std::get_if<std::string>(&result)) {
-        ADD_FAILURE() << NOUGHTS_TEST_FONT << ": " << *error;
-        return Font8x16{};
-    }
-    return std::get<Font8x16>(result);
-}
 
 constexpr std::uint32_t Rgb(int colour) {
     return 0xFF000000 | PaletteRgb(colour);
