@@ -34,12 +34,22 @@ constexpr std::chrono::milliseconds quietSpell{500};
 // A sound that waited for the device and was over by more than this when the device became
 // ready is dropped rather than played late.
 constexpr PitDuration staleAfter{pitFrequencyHz / 10};
+// An open device whose output has not asked for samples for this long, while sounds wait for
+// it, has lost its sound server: SDL's PipeWire driver simply stops calling back when the
+// server goes. Twenty buffers' time, so that a machine busy for a moment is not taken for it.
+constexpr std::chrono::milliseconds stallLimit{200};
+// While the sound server is away, sounds that wait try it again at this pace. A try starts
+// SDL's audio anew, a few milliseconds of the device thread, so trying more often would cost
+// for nothing; a server that is back is heard at most this much late.
+constexpr std::chrono::milliseconds retryInterval{100};
 
 }  // namespace
 
 struct SdlSpeakerState {
-    // closed: after a quiet spell, until something is queued; failed: for good.
-    enum class Device { opening, open, closing, closed, failed };
+    // closed: after a quiet spell, until something is queued; away: the sound server went
+    // after the device had worked, until a sound finds it back; failed: for good, when the
+    // first open found no device.
+    enum class Device { opening, open, closing, closed, away, failed };
 
     struct Command {
         enum class Kind { tone, stop, alert, wake };  // wake: only opens the device
@@ -65,14 +75,20 @@ struct SdlSpeakerState {
     bool finished = false;  // the device thread has closed all and is about to end
     int openings = 0;
     int sampleRateHz = 0;
+    // SDL has found the device gone (its PulseAudio driver does when the connection to the
+    // server breaks), and goes on calling back without a listener.
+    bool lost = false;
     // When a command was last queued or the callback last found something to sound.
     SteadyClock::time_point lastBusy{};
+    // When the callback last took the lock.
+    SteadyClock::time_point lastRendered{};
     std::vector<Command> pending;
 
     // Used by the device thread while the device is closed, and by the audio callback alone
     // while it runs; the hand-over goes through `mutex` when the device thread publishes
     // `device` as open.
     std::optional<ToneSynth> synth;
+    SDL_AudioDeviceID deviceId = 0;
     std::vector<Command> taken;
     std::vector<std::int16_t> block;
 };
@@ -130,11 +146,17 @@ void Apply(ToneSynth& synth, const Command& command) {
 void SDLCALL RenderAudio(void* userdata, Uint8* stream, int lengthBytes) {
     SdlSpeakerState& state = *static_cast<SdlSpeakerState*>(userdata);
     ToneSynth& synth = *state.synth;
+    const bool lost = SDL_GetAudioDeviceStatus(state.deviceId) == SDL_AUDIO_STOPPED;
     if (std::unique_lock lock(state.mutex, std::try_to_lock); lock.owns_lock()) {
-        // While the device closes, what is queued waits for the next opening.
-        if (state.device == Device::open) {
+        // While the device closes, and once it is lost, what is queued waits for the next
+        // opening.
+        if (lost && !state.lost) {
+            state.lost = true;
+            state.changed.notify_all();
+        } else if (state.device == Device::open && !lost) {
             state.taken.swap(state.pending);
         }
+        state.lastRendered = SteadyClock::now();
         if (!state.taken.empty() || !synth.Idle()) {
             state.lastBusy = SteadyClock::now();
         }
@@ -157,7 +179,7 @@ void SDLCALL RenderAudio(void* userdata, Uint8* stream, int lengthBytes) {
 }
 
 // Returns the device, opened but paused, or 0 when there is none.
-SDL_AudioDeviceID OpenDevice(SdlSpeakerState& state) {
+SDL_AudioDeviceID OpenDeviceOn(SdlSpeakerState& state) {
     SDL_AudioSpec wanted{};
     wanted.freq = wantedSampleRateHz;
     wanted.format = AUDIO_S16SYS;
@@ -180,24 +202,55 @@ SDL_AudioDeviceID OpenDevice(SdlSpeakerState& state) {
     return device;
 }
 
-// Keeps the device open while there is sound and for a quiet spell after it. Returns with the
-// lock held, when the spell is over or the speaker is gone. The callback notes every block
-// with sound in `lastBusy`, so the wait ends only once per spell, not per block.
-void WaitForQuiet(SdlSpeakerState& state, std::unique_lock<std::mutex>& lock) {
-    while (!state.quit) {
-        const SteadyClock::time_point quietFrom = state.lastBusy + quietSpell;
-        if (SteadyClock::now() < quietFrom) {
-            state.changed.wait_until(lock, quietFrom);
-        } else if (state.pending.empty()) {
-            return;
-        } else {
-            // Queued, but the callback has not run since: give it another spell.
-            state.lastBusy = SteadyClock::now();
+// Opens the device, starting SDL's audio first where it is not up. Audio that is up may hold
+// a connection to a sound server that has gone since (SDL's PulseAudio and PipeWire drivers
+// connect once, when audio starts, and never again): when the device does not open there,
+// audio starts anew, which connects anew, and the device is tried once more. Without a device
+// audio is left down.
+SDL_AudioDeviceID OpenDevice(SdlSpeakerState& state, std::optional<SdlSubsystem>& audio) {
+    const bool fresh = !audio;
+    for (int attempt = fresh ? 1 : 0; attempt < 2; ++attempt) {
+        if (!audio) {
+            audio.emplace(SDL_INIT_AUDIO);
         }
+        if (audio->Ready()) {
+            if (const SDL_AudioDeviceID device = OpenDeviceOn(state); device != 0) {
+                return device;
+            }
+        }
+        audio.reset();
     }
+    return 0;
 }
 
-// The device thread: every SDL call of the speaker is made here. It holds its own share of
+// Keeps the device open while there is sound and for a quiet spell after it. Returns with the
+// lock held: false when the spell is over or the speaker is gone, true when the device is
+// lost, because the callback found SDL reporting it gone or because its output has stopped
+// asking for samples while sounds wait. The callback notes every block with sound in
+// `lastBusy`, so the wait ends only once per spell, not per block.
+bool WaitForQuiet(SdlSpeakerState& state, std::unique_lock<std::mutex>& lock) {
+    while (!state.quit) {
+        const SteadyClock::time_point now = SteadyClock::now();
+        const SteadyClock::time_point stalledFrom = state.lastRendered + stallLimit;
+        if (state.lost || (!state.pending.empty() && now >= stalledFrom)) {
+            return true;
+        }
+        const SteadyClock::time_point quietFrom = state.lastBusy + quietSpell;
+        if (state.pending.empty() && now >= quietFrom) {
+            return false;
+        }
+        if (state.pending.empty()) {
+            state.changed.wait_until(lock, quietFrom);
+        } else {
+            state.changed.wait_until(
+                lock, now < quietFrom ? std::min(quietFrom, stalledFrom) : stalledFrom);
+        }
+    }
+    return false;
+}
+
+// The device thread: every SDL call of the speaker is made here, but for the callback's look
+// at the device's status. It holds its own share of
 // the state, so that it may outlive a speaker that stopped waiting for it.
 void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
     SdlSpeakerState& state = *shared;
@@ -205,30 +258,60 @@ void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
     // A name of its own, so that its wake-ups are told from the game's in the thread lists.
     pthread_setname_np(pthread_self(), "noughts-speaker");
 #endif
-    // The subsystem stays up between openings, which keeps them cheap.
-    std::optional<SdlSubsystem> audio{std::in_place, SDL_INIT_AUDIO};
+    // Audio stays up between openings, which keeps them cheap.
+    std::optional<SdlSubsystem> audio;
     std::unique_lock lock(state.mutex);
-    while (audio->Ready() && !state.quit) {
+    while (!state.quit) {
         lock.unlock();
-        const SDL_AudioDeviceID device = OpenDevice(state);
+        const SDL_AudioDeviceID device = OpenDevice(state, audio);
         lock.lock();
-        if (device == 0) {
+        if (device == 0 && (!state.everOpened || state.quit)) {
             break;
         }
+        if (device == 0) {
+            // The sound server has gone since the device last worked. The game goes on at
+            // its pace in silence, and the sounds queued meanwhile try again, until they are
+            // too late to play.
+            state.device = Device::away;
+            state.parked = true;
+            state.changed.notify_all();
+            const SteadyClock::time_point retryAt = SteadyClock::now() + retryInterval;
+            while (!state.quit) {
+                const PitDuration now = state.Now();
+                std::erase_if(state.pending, [now](const Command& c) { return Stale(c, now); });
+                if (state.pending.empty()) {
+                    state.changed.wait(lock);
+                } else if (SteadyClock::now() < retryAt) {
+                    state.changed.wait_until(lock, retryAt);
+                } else {
+                    break;
+                }
+            }
+            state.parked = false;
+            state.device = Device::opening;
+            continue;
+        }
         state.device = Device::open;
+        state.deviceId = device;
+        state.lost = false;
         state.everOpened = true;
         ++state.openings;
         state.lastBusy = SteadyClock::now();
+        state.lastRendered = state.lastBusy;
         state.changed.notify_all();
         lock.unlock();
         SDL_PauseAudioDevice(device, 0);
         lock.lock();
 
-        WaitForQuiet(state, lock);
+        const bool lost = WaitForQuiet(state, lock);
         // Closing waits for a callback in progress, which takes the lock.
         state.device = Device::closing;
         lock.unlock();
         SDL_CloseAudioDevice(device);
+        if (lost) {
+            // Its connection to the server is of no more use: the next opening connects anew.
+            audio.reset();
+        }
         lock.lock();
         if (state.pending.empty() && !state.quit) {
             state.device = Device::closed;
@@ -263,15 +346,20 @@ bool Enqueue(SdlSpeakerState& state, const Command& command, bool onceOpened) {
     if (state.device == Device::failed || (onceOpened && !state.everOpened)) {
         return false;
     }
+    const bool away = state.device == Device::away;
     if (state.device != Device::open) {
         std::erase_if(state.pending, [now](const Command& c) { return Stale(c, now); });
     }
-    state.pending.push_back(command);
+    // The caller of an alert sounds it another way when the server is away, so the alert only
+    // asks for the next try.
+    const bool alertInstead = away && command.kind == Command::Kind::alert;
+    state.pending.push_back(alertInstead ? Command{Command::Kind::wake, Tone{}, PitDuration{0}}
+                                         : command);
     state.lastBusy = SteadyClock::now();
-    if (state.device == Device::closed) {
+    if (state.device == Device::closed || away) {
         state.changed.notify_all();
     }
-    return true;
+    return !away;
 }
 
 }  // namespace
@@ -322,8 +410,8 @@ void SdlSpeaker::Prepare() {
     }
     // While the device is open this only puts off the next quiet close.
     state_->lastBusy = SteadyClock::now();
-    const bool closingOrClosed =
-        state_->device == Device::closing || state_->device == Device::closed;
+    const bool closingOrClosed = state_->device == Device::closing ||
+                                 state_->device == Device::closed || state_->device == Device::away;
     const bool wakeQueued =
         std::any_of(state_->pending.begin(), state_->pending.end(),
                     [](const Command& c) { return c.kind == Command::Kind::wake; });

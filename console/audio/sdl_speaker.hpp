@@ -18,8 +18,12 @@ struct SdlSpeakerState;
 // wakes for every buffer even in silence. The next tone or alert opens it again on the same
 // thread; what is queued meanwhile waits and sounds late by the opening time, except what
 // would come absurdly late (a sound over for more than a tenth of a second by then), which is
-// dropped. The same holds for the first open at start-up. Without a device, for good once an
-// open has failed, the speaker is silent and the console's timing goes on unchanged. Leaving
+// dropped. The same holds for the first open at start-up. When the sound server goes away
+// after the device has worked, the speaker is silent until a sound finds it back (restarted,
+// or a new one on the same socket): what is queued meanwhile tries again every tenth of a
+// second, starting SDL's audio anew, and sounds late once the device opens, or drops out as
+// above. Without a device at the first open the
+// speaker is silent for good. Either way the console's timing goes on unchanged. Leaving
 // never waits for the device: the speaker goes at once, also while an open or a close is
 // under way.
 class SdlSpeaker final : public Speaker {
@@ -32,7 +36,8 @@ public:
     void QueueTone(const Tone& tone) override;
     void Stop() override;
     // True once the device has opened, also while it is closed for quiet: the alert opens it
-    // again. False while the first open is still under way and when there is no device.
+    // again. False while the first open is still under way, when there is no device, and
+    // while the sound server is away.
     bool Alert() override;
     // Opens the device again when it is closed for quiet, and keeps it open for another quiet
     // spell.

@@ -81,6 +81,16 @@ PulseServer::PulseServer(const std::vector<std::string>& sinkNames)
                   "avoid-resampling = yes\n");
     WriteFile(clientConfig_, "autospawn = no\n");
 
+    try {
+        Start();
+    } catch (...) {
+        std::filesystem::remove_all(folder_);
+        throw;
+    }
+}
+
+void PulseServer::Start() {
+    const std::filesystem::path runtime = folder_ / "runtime";
     const std::string folder = folder_.string();
     test::ChildProcess::Options options;
     options.environment = test::EnvironmentWith(
@@ -113,22 +123,30 @@ PulseServer::PulseServer(const std::vector<std::string>& sinkNames)
     options.output = test::Stream::file;
     options.error = test::Stream::file;
     options.outputFile = (folder_ / "log").string();
-    try {
-        process_ = std::make_unique<test::ChildProcess>(command, options);
-    } catch (...) {
-        std::filesystem::remove_all(folder_);
-        throw;
-    }
+    process_ = std::make_unique<test::ChildProcess>(command, options);
     // The socket takes clients once the server has loaded its modules.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!Connects(socket_)) {
         if (process_->WaitEnd(20ms) || std::chrono::steady_clock::now() > deadline) {
             const std::string log = Log();
             process_.reset();
-            std::filesystem::remove_all(folder_);
             throw std::runtime_error("the private PulseAudio server did not start:\n" + log);
         }
     }
+}
+
+void PulseServer::Kill() {
+    // As a server that crashes: its clients find their connections gone, and the socket file
+    // stays behind for the next server to take over.
+    if (process_) {
+        process_->Stop(SIGKILL, 0ms);
+        process_.reset();
+    }
+}
+
+void PulseServer::Restart() {
+    Kill();
+    Start();
 }
 
 PulseServer::~PulseServer() {

@@ -56,8 +56,16 @@ public:
     std::string Log() const;
     // True while the server runs.
     bool Running();
+    // Kills the server, as when a user's sound server crashes or is restarted: its clients
+    // lose their connections.
+    void Kill();
+    // Kills the server if it runs, and starts a new one on the same socket with the same
+    // sinks; returns once it takes clients. Throws as the constructor does.
+    void Restart();
 
 private:
+    void Start();
+
     std::vector<std::string> sinkNames_;
     std::filesystem::path folder_;
     std::filesystem::path socket_;

@@ -90,6 +90,18 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+void PlayComputerMove(Console& console) {
+    console.PlayTone(523, 0.1f);
+    console.PlayTone(196, 0.5f);
+}
+
+void PlayWinSweep(Console& console) {
+    for (int i = 1; i <= 32; ++i) {
+        console.PlayTone(5 * i + 37, 0.5f);
+        console.PlayTone(160 - 5 * i + 37, 0.5f);
+    }
+}
+
 TEST_F(PulseSpeaker, TheGamesPhrasesSoundAsQueued) {
     constexpr int repeats = 3;
     {
@@ -100,13 +112,9 @@ TEST_F(PulseSpeaker, TheGamesPhrasesSoundAsQueued) {
         // As the game plays them: the computer's move, a win's sweep, a refused answer's
         // beep. Three times, so that a tone spoilt by a stalled output is told from a fault.
         for (int repeat = 0; repeat < repeats; ++repeat) {
-            console.PlayTone(523, 0.1f);
-            console.PlayTone(196, 0.5f);
+            PlayComputerMove(console);
             std::this_thread::sleep_for(300ms);
-            for (int i = 1; i <= 32; ++i) {
-                console.PlayTone(5 * i + 37, 0.5f);
-                console.PlayTone(160 - 5 * i + 37, 0.5f);
-            }
+            PlayWinSweep(console);
             std::this_thread::sleep_for(300ms);
             console.Beep();
             std::this_thread::sleep_for(600ms);
@@ -128,6 +136,65 @@ TEST_F(PulseSpeaker, TheGamesPhrasesSoundAsQueued) {
     // The phrases apart, as they were played.
     EXPECT_EQ(phrases.size(), 3u * repeats);
 }
+
+struct ServerLoss {
+    const char* name;
+    // Whether a tone sounds as the server goes, or the device has closed for quiet before.
+    bool sounding = false;
+    // Whether the game sounds while the server is away, or a new server follows at once.
+    bool soundWhileAway = false;
+};
+
+void PrintTo(const ServerLoss& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PulseSpeakerServerLoss : public PulseSpeaker,
+                               public ::testing::WithParamInterface<ServerLoss> {};
+
+// The sound server is killed in the middle of a session and a new one takes its socket: the
+// phrases after it is back sound whole.
+TEST_P(PulseSpeakerServerLoss, TheNextPhraseSoundsOnceTheServerIsBack) {
+    const ServerLoss c = GetParam();
+    SpeakerPlatform platform(steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitForDevice(10s), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    PlayComputerMove(console);
+    ASSERT_TRUE(platform.Speaker().WaitForQuietClose(10s));
+    if (c.sounding) {
+        // Over half a second, still sounding when the server goes.
+        console.PlayTone(196, 10.0f);
+        std::this_thread::sleep_for(200ms);
+    }
+    recording_.reset();
+    server_.Kill();
+    if (c.soundWhileAway) {
+        PlayComputerMove(console);
+        console.Beep();
+        std::this_thread::sleep_for(300ms);
+    }
+    server_.Restart();
+    recording_.emplace(server_);
+    PlayComputerMove(console);
+    std::this_thread::sleep_for(300ms);
+    PlayWinSweep(console);
+    ASSERT_TRUE(platform.Speaker().WaitForQuietClose(10s));
+
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    const testing::Recording recording = recording_->Snapshot();
+    const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
+        recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
+    EXPECT_TRUE(testing::TonesHeardAsQueued(
+        phrases, {testing::ComputerMoveTones(), testing::WinSweepTones()}, recording.sampleRateHz));
+    EXPECT_EQ(phrases.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PulseSpeakerServerLoss,
+                         ::testing::Values(ServerLoss{"ClosedAndSoundingWhileAway", false, true},
+                                           ServerLoss{"SoundingAndSoundingWhileAway", true, true},
+                                           ServerLoss{"SoundingThroughAQuickRestart", true, false},
+                                           ServerLoss{"ClosedThroughAQuickRestart", false, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace noughts
