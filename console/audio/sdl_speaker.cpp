@@ -34,9 +34,9 @@ constexpr std::chrono::milliseconds quietSpell{500};
 // A sound that waited for the device and was over by more than this when the device became
 // ready is dropped rather than played late.
 constexpr PitDuration staleAfter{pitFrequencyHz / 10};
-// An open device whose output has not asked for samples for this long, while sounds wait for
-// it, has lost its sound server: SDL's PipeWire driver simply stops calling back when the
-// server goes. Twenty buffers' time, so that a machine busy for a moment is not taken for it.
+// An open device whose output has not asked for samples for this long has lost its sound
+// server: SDL's PipeWire driver simply stops calling back when the server goes. Twenty
+// buffers' time, so that a machine busy for a moment is not taken for it.
 constexpr std::chrono::milliseconds stallLimit{200};
 // While the sound server is away, sounds that wait try it again at this pace. A try starts
 // SDL's audio anew, a few milliseconds of the device thread, so trying more often would cost
@@ -226,25 +226,23 @@ SDL_AudioDeviceID OpenDevice(SdlSpeakerState& state, std::optional<SdlSubsystem>
 // Keeps the device open while there is sound and for a quiet spell after it. Returns with the
 // lock held: false when the spell is over or the speaker is gone, true when the device is
 // lost, because the callback found SDL reporting it gone or because its output has stopped
-// asking for samples while sounds wait. The callback notes every block with sound in
-// `lastBusy`, so the wait ends only once per spell, not per block.
+// asking for samples. The callback notes every block with sound in `lastBusy`, so the wait
+// ends only once per spell, not per block; the thread also looks at the output's pace five
+// times a second, which costs nothing beside SDL's own thread waking for every block, so that
+// a lost device is closed before the next phrase comes.
 bool WaitForQuiet(SdlSpeakerState& state, std::unique_lock<std::mutex>& lock) {
     while (!state.quit) {
         const SteadyClock::time_point now = SteadyClock::now();
         const SteadyClock::time_point stalledFrom = state.lastRendered + stallLimit;
-        if (state.lost || (!state.pending.empty() && now >= stalledFrom)) {
+        if (state.lost || now >= stalledFrom) {
             return true;
         }
         const SteadyClock::time_point quietFrom = state.lastBusy + quietSpell;
         if (state.pending.empty() && now >= quietFrom) {
             return false;
         }
-        if (state.pending.empty()) {
-            state.changed.wait_until(lock, quietFrom);
-        } else {
-            state.changed.wait_until(
-                lock, now < quietFrom ? std::min(quietFrom, stalledFrom) : stalledFrom);
-        }
+        state.changed.wait_until(lock,
+                                 now < quietFrom ? std::min(quietFrom, stalledFrom) : stalledFrom);
     }
     return false;
 }

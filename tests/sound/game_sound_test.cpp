@@ -24,10 +24,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(GameSound, EveryToneOfAGameThroughToAWinIsHeardAsQueued) {
-    testing::PulseServer server;
+// A private sound server and the SDL driver that reaches it.
+struct SoundPath {
+    const char* name;
+    testing::ServerKind server = testing::ServerKind::pulseAudio;
+    testing::SdlDriver driver = testing::SdlDriver::pulseAudio;
+};
+
+void PrintTo(const SoundPath& path, std::ostream* out) {
+    *out << path.name;
+}
+
+class GameSound : public ::testing::TestWithParam<SoundPath> {};
+
+TEST_P(GameSound, EveryToneOfAGameThroughToAWinIsHeardAsQueued) {
+    testing::PulseServer server({"noughts"}, GetParam().server);
     testing::MonitorRecording monitor(server);
-    std::vector<std::string> environment = server.ClientEnvironment();
+    std::vector<std::string> environment =
+        server.ClientEnvironment(server.SinkName(), GetParam().driver);
     environment.emplace_back(testing::PulseServer::deepBufferSetting);
     // The sanitizer build's leak suppressions reach the game too.
     if (const char* leakOptions = std::getenv("LSAN_OPTIONS")) {
@@ -66,6 +80,14 @@ TEST(GameSound, EveryToneOfAGameThroughToAWinIsHeardAsQueued) {
         recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
     EXPECT_TRUE(testing::TonesHeardAsQueued(phrases, expected, recording.sampleRateHz));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, GameSound,
+    ::testing::Values(
+        SoundPath{"PulseAudio", testing::ServerKind::pulseAudio, testing::SdlDriver::pulseAudio},
+        SoundPath{"PipeWirePulse", testing::ServerKind::pipeWire, testing::SdlDriver::pulseAudio},
+        SoundPath{"PipeWireNative", testing::ServerKind::pipeWire, testing::SdlDriver::pipeWire}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace noughts

@@ -55,8 +55,11 @@ MonitorRecording::MonitorRecording(const PulseServer& server, const std::string&
         "--format=s16le",
         "--rate=" + std::to_string(PulseServer::sampleRateHz),
         "--channels=1",
-        // Small fragments: each read returns soon after the sink has played its samples.
-        "--latency-msec=2",
+        // Fragments as long as a deep client buffer: a recording that asked for less would
+        // make the server run the whole path, the player's stream too, at its short latency,
+        // and cause the very gaps it looks for. Each chunk's last sample has just been played
+        // when the chunk arrives, so the arrival times still place the samples.
+        "--latency-msec=" + std::to_string(latencyMs),
         "--client-name=noughts-monitor",
     };
     wakeFd_ = eventfd(0, EFD_CLOEXEC);

@@ -36,10 +36,13 @@ struct Recording {
 };
 
 // Records the monitor of a PulseServer's sink with parec, from construction on, as mono 16-bit
-// samples at the sink's rate with short fragments, so that the arrival times stay close to
-// the times the sink played the samples.
+// samples at the sink's rate, each chunk stamped with its arrival.
 class MonitorRecording {
 public:
+    // The recording's latency: long enough that it never sets a tighter pace for the sink
+    // than the clients ask for.
+    static constexpr int latencyMs = 100;
+
     // Records the monitor of `sinkName`, or of the server's first sink. Returns once the
     // first samples have arrived. Throws std::runtime_error when parec cannot start or gives
     // nothing.

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace noughts::testing {
 
@@ -55,51 +57,168 @@ bool Connects(const std::filesystem::path& socketPath) {
     return connected;
 }
 
+// PipeWire with no device of its own: the dummy driver clocks the graph at the sinks' rate,
+// and each null sink is a node that its clients' streams are linked to.
+std::string PipeWireConfig(const std::vector<std::string>& sinkNames, int sampleRateHz) {
+    const std::string rate = std::to_string(sampleRateHz);
+    std::string config =
+        "context.properties = {\n"
+        "    core.daemon = true\n"
+        "    core.name = pipewire-0\n"
+        "    default.clock.rate = " +
+        rate +
+        "\n"
+        "    default.clock.allowed-rates = [ " +
+        rate +
+        " ]\n"
+        "}\n"
+        "context.spa-libs = {\n"
+        "    audio.convert.* = audioconvert/libspa-audioconvert\n"
+        "    support.* = support/libspa-support\n"
+        "}\n"
+        "context.modules = [\n"
+        "    { name = libpipewire-module-rt flags = [ ifexists nofail ] }\n"
+        "    { name = libpipewire-module-protocol-native }\n"
+        "    { name = libpipewire-module-metadata }\n"
+        "    { name = libpipewire-module-spa-device-factory }\n"
+        "    { name = libpipewire-module-spa-node-factory }\n"
+        "    { name = libpipewire-module-client-node }\n"
+        "    { name = libpipewire-module-client-device }\n"
+        "    { name = libpipewire-module-access }\n"
+        "    { name = libpipewire-module-adapter }\n"
+        "    { name = libpipewire-module-link-factory }\n"
+        "    { name = libpipewire-module-session-manager }\n"
+        "]\n"
+        "context.objects = [\n"
+        "    { factory = spa-node-factory args = { factory.name = support.node.driver\n"
+        "        node.name = Dummy-Driver node.group = pipewire.dummy priority.driver = 20000 } "
+        "}\n";
+    // The first sink is the default one: the highest priority.
+    int priority = 2000;
+    for (const std::string& sink : sinkNames) {
+        const std::string p = std::to_string(priority--);
+        config +=
+            "    { factory = adapter args = { factory.name = support.null-audio-sink\n"
+            "        node.name = \"" +
+            sink +
+            "\" media.class = Audio/Sink object.linger = true\n"
+            "        audio.position = [ MONO ] audio.rate = " +
+            rate +
+            "\n"
+            "        priority.driver = " +
+            p + " priority.session = " + p + " } }\n";
+    }
+    return config + "]\n";
+}
+
 }  // namespace
 
-PulseServer::PulseServer(const std::vector<std::string>& sinkNames)
-    : sinkNames_(sinkNames), folder_(MakeFolder()) {
+PulseServer::PulseServer(const std::vector<std::string>& sinkNames, ServerKind kind)
+    : kind_(kind), sinkNames_(sinkNames), folder_(MakeFolder()) {
     assert(!sinkNames_.empty());
-    socket_ = folder_ / "native";
+    runtime_ = folder_ / "runtime";
+    socket_ = kind_ == ServerKind::pulseAudio ? folder_ / "native" : runtime_ / "pulse" / "native";
     clientConfig_ = folder_ / "client.conf";
-    if (socket_.string().size() >= sizeof(sockaddr_un{}.sun_path)) {
-        std::filesystem::remove_all(folder_);
-        throw std::runtime_error("the sound server's socket path is too long: " + socket_.string());
-    }
-    const std::filesystem::path runtime = folder_ / "runtime";
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    std::filesystem::create_directories(folder_ / "config");
-    // The machine's daemon.conf could ask for other defaults; this one keeps to what the sink
-    // is given, and never resamples.
-    WriteFile(folder_ / "daemon.conf",
-              "default-sample-format = s16le\n"
-              "default-sample-rate = " +
-                  std::to_string(sampleRateHz) +
-                  "\n"
-                  "default-sample-channels = 1\n"
-                  "avoid-resampling = yes\n");
-    WriteFile(clientConfig_, "autospawn = no\n");
-
     try {
+        if (socket_.string().size() >= sizeof(sockaddr_un{}.sun_path)) {
+            throw std::runtime_error("the sound server's socket path is too long: " +
+                                     socket_.string());
+        }
+        std::filesystem::create_directories(runtime_);
+        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+        std::filesystem::create_directories(folder_ / "config");
+        // The machine's daemon.conf could ask for other defaults; this one keeps to what the
+        // sink is given, and never resamples.
+        WriteFile(folder_ / "daemon.conf",
+                  "default-sample-format = s16le\n"
+                  "default-sample-rate = " +
+                      std::to_string(sampleRateHz) +
+                      "\n"
+                      "default-sample-channels = 1\n"
+                      "avoid-resampling = yes\n");
+        WriteFile(clientConfig_, "autospawn = no\n");
+        if (kind_ == ServerKind::pipeWire) {
+            WriteFile(folder_ / "pipewire.conf", PipeWireConfig(sinkNames_, sampleRateHz));
+            // WirePlumber and the pulse server want a session bus; the machine's, if any,
+            // is not theirs to use.
+            const std::filesystem::path bus = folder_ / "bus";
+            test::ChildProcess::Options options;
+            options.environment = test::EnvironmentWith(ServerEnvironment());
+            options.error = test::Stream::file;
+            options.outputFile = (folder_ / "dbus.log").string();
+            sessionBus_ = std::make_unique<test::ChildProcess>(
+                std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                         "--address=unix:path=" + bus.string()},
+                options);
+            WaitUntil([&bus] { return Connects(bus); }, "the session bus");
+        }
         Start();
     } catch (...) {
+        processes_.clear();
+        sessionBus_.reset();
         std::filesystem::remove_all(folder_);
         throw;
     }
 }
 
-void PulseServer::Start() {
-    const std::filesystem::path runtime = folder_ / "runtime";
+std::vector<std::string> PulseServer::ServerEnvironment() const {
     const std::string folder = folder_.string();
+    return {
+        "HOME=" + folder,
+        "XDG_RUNTIME_DIR=" + runtime_.string(),
+        "XDG_CONFIG_HOME=" + folder + "/config",
+        "XDG_STATE_HOME=" + folder + "/config",
+        "XDG_DATA_HOME=" + folder + "/config",
+        "PULSE_STATE_PATH=" + folder + "/config",
+        "PULSE_RUNTIME_PATH=" +
+            (kind_ == ServerKind::pulseAudio ? runtime_.string() : (runtime_ / "pulse").string()),
+        "PULSE_CONFIG=" + folder + "/daemon.conf",
+        "PULSE_CLIENTCONFIG=" + clientConfig_.string(),
+        "PIPEWIRE_RUNTIME_DIR=" + runtime_.string(),
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/bus"};
+}
+
+void PulseServer::Launch(const std::vector<std::string>& command,
+                         const std::vector<std::string>& settings) {
     test::ChildProcess::Options options;
     options.environment = test::EnvironmentWith(
-        {"HOME=" + folder, "XDG_RUNTIME_DIR=" + runtime.string(),
-         "XDG_CONFIG_HOME=" + folder + "/config", "XDG_STATE_HOME=" + folder + "/config",
-         "PULSE_STATE_PATH=" + folder + "/config", "PULSE_RUNTIME_PATH=" + runtime.string(),
-         "PULSE_CONFIG=" + folder + "/daemon.conf", "PULSE_CLIENTCONFIG=" + clientConfig_.string()},
-        {"PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "PULSE_COOKIE", "DBUS_SESSION_BUS_ADDRESS",
-         "DISPLAY", "WAYLAND_DISPLAY"});
+        settings, {"PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "PULSE_COOKIE", "PIPEWIRE_REMOTE",
+                   "DISPLAY", "WAYLAND_DISPLAY"});
+    options.output = test::Stream::file;
+    options.error = test::Stream::file;
+    const std::filesystem::path log =
+        folder_ / (std::filesystem::path(command.front()).filename().string() + ".log");
+    options.outputFile = log.string();
+    processes_.push_back(std::make_unique<test::ChildProcess>(command, options));
+    if (std::find(logs_.begin(), logs_.end(), log) == logs_.end()) {
+        logs_.push_back(log);
+    }
+}
+
+template <typename Ready>
+void PulseServer::WaitUntil(Ready ready, const char* what) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!ready()) {
+        const bool ended = std::any_of(processes_.begin(), processes_.end(),
+                                       [](const auto& process) { return process->Ended(); }) ||
+                           (sessionBus_ && sessionBus_->Ended());
+        if (ended || std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error(std::string("the private sound server did not start (") +
+                                     what + "):\n" + Log());
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+void PulseServer::Start() {
+    if (kind_ == ServerKind::pulseAudio) {
+        StartPulseAudio();
+    } else {
+        StartPipeWire();
+    }
+}
+
+void PulseServer::StartPulseAudio() {
     std::vector<std::string> command = {
         "pulseaudio",
         // No default.pa: only the modules below, never the machine's own setup.
@@ -120,27 +239,38 @@ void PulseServer::Start() {
     }
     command.insert(command.end(), {"-L", "module-native-protocol-unix auth-anonymous=1 socket=" +
                                              socket_.string()});
-    options.output = test::Stream::file;
-    options.error = test::Stream::file;
-    options.outputFile = (folder_ / "log").string();
-    process_ = std::make_unique<test::ChildProcess>(command, options);
+    Launch(command, ServerEnvironment());
     // The socket takes clients once the server has loaded its modules.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!Connects(socket_)) {
-        if (process_->WaitEnd(20ms) || std::chrono::steady_clock::now() > deadline) {
-            const std::string log = Log();
-            process_.reset();
-            throw std::runtime_error("the private PulseAudio server did not start:\n" + log);
-        }
-    }
+    WaitUntil([this] { return Connects(socket_); }, "its socket");
+}
+
+void PulseServer::StartPipeWire() {
+    const std::vector<std::string> settings = ServerEnvironment();
+    Launch({"pipewire", "-c", (folder_ / "pipewire.conf").string()}, settings);
+    WaitUntil([this] { return Connects(runtime_ / "pipewire-0"); }, "PipeWire's socket");
+    Launch({"wireplumber"}, settings);
+    Launch({"pipewire-pulse"}, settings);
+    // Streams are linked to a sink once WirePlumber runs, and it has run once it has chosen
+    // the default sink.
+    WaitUntil(
+        [this] {
+            test::ChildProcess::Options options;
+            options.environment = test::EnvironmentWith(ClientEnvironment());
+            options.output = test::Stream::file;
+            options.outputFile = (folder_ / "default-sink").string();
+            test::ChildProcess pactl({"pactl", "--server=" + Address(), "get-default-sink"},
+                                     options);
+            return pactl.WaitEnd(10s) == 0 && pactl.Output() == SinkName() + "\n";
+        },
+        "WirePlumber's default sink");
 }
 
 void PulseServer::Kill() {
-    // As a server that crashes: its clients find their connections gone, and the socket file
-    // stays behind for the next server to take over.
-    if (process_) {
-        process_->Stop(SIGKILL, 0ms);
-        process_.reset();
+    // As a server that crashes: its clients find their connections gone, and the socket files
+    // stay behind for the next server to take over.
+    while (!processes_.empty()) {
+        processes_.back()->Stop(SIGKILL, 0ms);
+        processes_.pop_back();
     }
 }
 
@@ -150,17 +280,32 @@ void PulseServer::Restart() {
 }
 
 PulseServer::~PulseServer() {
-    process_.reset();
+    processes_.clear();
+    sessionBus_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
 
-std::vector<std::string> PulseServer::ClientEnvironment(const std::string& sinkName) const {
-    return {"PULSE_SERVER=" + Address(), "PULSE_SINK=" + sinkName,
-            "PULSE_CLIENTCONFIG=" + clientConfig_.string(), "SDL_AUDIODRIVER=pulseaudio"};
+std::vector<std::string> PulseServer::ClientEnvironment(const std::string& sinkName,
+                                                        SdlDriver driver) const {
+    std::vector<std::string> settings = {"PULSE_SERVER=" + Address(), "PULSE_SINK=" + sinkName,
+                                         "PULSE_CLIENTCONFIG=" + clientConfig_.string()};
+    if (driver == SdlDriver::pulseAudio) {
+        settings.emplace_back("SDL_AUDIODRIVER=pulseaudio");
+    } else {
+        settings.insert(settings.end(),
+                        {"SDL_AUDIODRIVER=pipewire", "PIPEWIRE_RUNTIME_DIR=" + runtime_.string(),
+                         "PIPEWIRE_REMOTE=pipewire-0", "PIPEWIRE_NODE=" + sinkName});
+    }
+    return settings;
 }
 
 void PulseServer::RestartSinkClock(const std::string& sinkName) const {
+    if (kind_ == ServerKind::pipeWire) {
+        // PipeWire's graph runs at its driver's pace from the start; a suspended sink would
+        // stop the streams linked to it instead.
+        return;
+    }
     for (const char* suspend : {"1", "0"}) {
         test::ChildProcess::Options options;
         options.environment = test::EnvironmentWith(ClientEnvironment());
@@ -173,14 +318,18 @@ void PulseServer::RestartSinkClock(const std::string& sinkName) const {
 }
 
 std::string PulseServer::Log() const {
-    std::ifstream in(folder_ / "log");
     std::stringstream text;
-    text << in.rdbuf();
+    for (const std::filesystem::path& log : logs_) {
+        std::ifstream in(log);
+        text << "== " << log.filename().string() << "\n" << in.rdbuf();
+    }
     return text.str();
 }
 
 bool PulseServer::Running() {
-    return process_ && !process_->Ended();
+    return !processes_.empty() &&
+           std::none_of(processes_.begin(), processes_.end(),
+                        [](const auto& process) { return process->Ended(); });
 }
 
 }  // namespace noughts::testing

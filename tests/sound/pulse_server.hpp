@@ -11,10 +11,22 @@
 
 namespace noughts::testing {
 
-// A PulseAudio server of its own, never the machine's: started with no default script, in a
-// folder of its own (its runtime files, its configuration, its log), with null sinks whose
-// monitors can be recorded and a native socket that takes anonymous clients. Stopped, and its
-// folder removed, when the object goes; the kernel stops it too if the test dies first.
+// Which sound server answers a PulseServer's pulse socket.
+enum class ServerKind {
+    pulseAudio,
+    // PipeWire with its session manager WirePlumber and its pulse server pipewire-pulse, on a
+    // session bus of their own.
+    pipeWire,
+};
+
+// SDL's audio driver for a client.
+enum class SdlDriver { pulseAudio, pipeWire };
+
+// A sound server of its own that speaks PulseAudio's protocol, never the machine's: started
+// with no default setup, in a folder of its own (its runtime files, its configuration, its
+// logs), with null sinks whose monitors can be recorded and a pulse socket that takes
+// anonymous clients; PipeWire's own socket too, for SDL's native PipeWire driver. Stopped, and
+// its folder removed, when the object goes; the kernel stops it too if the test dies first.
 //
 // As root, PulseAudio warns that it is meant for a user session but runs; what it would
 // otherwise share with a root session (HOME, XDG_RUNTIME_DIR, the cookie, the state folder) is
@@ -28,19 +40,21 @@ public:
     // Starts the server with one null sink of each name (the first is the default) and waits
     // until it takes clients. Throws std::runtime_error, with the server's log, when it
     // cannot.
-    explicit PulseServer(const std::vector<std::string>& sinkNames = {"noughts"});
+    explicit PulseServer(const std::vector<std::string>& sinkNames = {"noughts"},
+                         ServerKind kind = ServerKind::pulseAudio);
     ~PulseServer();
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
 
+    ServerKind Kind() const { return kind_; }
     // The value for PULSE_SERVER.
     std::string Address() const { return "unix:" + socket_.string(); }
     const std::string& SinkName() const { return sinkNames_.front(); }
     static std::string MonitorName(const std::string& sinkName) { return sinkName + ".monitor"; }
     // NAME=value settings that send a client's sound to this server alone, to `sinkName`,
-    // through SDL's PulseAudio driver, and forbid the client library to start a server of its
-    // own.
-    std::vector<std::string> ClientEnvironment(const std::string& sinkName) const;
+    // through SDL's `driver`, and forbid the client library to start a server of its own.
+    std::vector<std::string> ClientEnvironment(const std::string& sinkName,
+                                               SdlDriver driver = SdlDriver::pulseAudio) const;
     std::vector<std::string> ClientEnvironment() const { return ClientEnvironment(SinkName()); }
     // A setting for a client that asks the server for a buffer of 50 ms, where SDL asks for
     // one callback's worth: the stream then never runs dry when the machine is busy for a few
@@ -52,7 +66,7 @@ public:
     // seconds ahead at once, and the first stream to connect would wait that out; call this
     // once a client that asks for a short latency (the recording) is connected.
     void RestartSinkClock(const std::string& sinkName) const;
-    // What the server has logged so far.
+    // What the server's programs have logged so far.
     std::string Log() const;
     // True while the server runs.
     bool Running();
@@ -65,12 +79,26 @@ public:
 
 private:
     void Start();
+    void StartPulseAudio();
+    void StartPipeWire();
+    // Starts `command`, logging to a file of its own in the folder.
+    void Launch(const std::vector<std::string>& command, const std::vector<std::string>& settings);
+    std::vector<std::string> ServerEnvironment() const;
+    // Blocks until `ready` holds, polling it, for at most 20 s; throws with the logs when the
+    // server's programs end or the time is up first.
+    template <typename Ready>
+    void WaitUntil(Ready ready, const char* what);
 
+    ServerKind kind_;
     std::vector<std::string> sinkNames_;
     std::filesystem::path folder_;
+    std::filesystem::path runtime_;
     std::filesystem::path socket_;
     std::filesystem::path clientConfig_;
-    std::unique_ptr<test::ChildProcess> process_;
+    std::unique_ptr<test::ChildProcess> sessionBus_;
+    // In the order started; the last to start goes first.
+    std::vector<std::unique_ptr<test::ChildProcess>> processes_;
+    std::vector<std::filesystem::path> logs_;
 };
 
 }  // namespace noughts::testing

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "console/audio/sdl_speaker.hpp"
@@ -58,11 +59,31 @@ private:
     SdlSpeaker speaker_;
 };
 
+// A private sound server and the SDL driver that reaches it.
+struct SoundPath {
+    const char* name;
+    testing::ServerKind server = testing::ServerKind::pulseAudio;
+    testing::SdlDriver driver = testing::SdlDriver::pulseAudio;
+};
+
+void PrintTo(const SoundPath& path, std::ostream* out) {
+    *out << path.name;
+}
+
+const auto soundPaths = ::testing::Values(
+    SoundPath{"PulseAudio", testing::ServerKind::pulseAudio, testing::SdlDriver::pulseAudio},
+    SoundPath{"PipeWirePulse", testing::ServerKind::pipeWire, testing::SdlDriver::pulseAudio},
+    SoundPath{"PipeWireNative", testing::ServerKind::pipeWire, testing::SdlDriver::pipeWire});
+
 // Sends this process's own SDL sound to the private server for the test's length.
-class PulseSpeaker : public ::testing::Test {
+class SpeakerOnServer : public ::testing::Test {
 protected:
+    explicit SpeakerOnServer(const SoundPath& path)
+        : path_(path), server_({"noughts"}, path.server) {}
+
     void SetUp() override {
-        std::vector<std::string> settings = server_.ClientEnvironment();
+        std::vector<std::string> settings =
+            server_.ClientEnvironment(server_.SinkName(), path_.driver);
         settings.emplace_back(testing::PulseServer::deepBufferSetting);
         for (const std::string& setting : settings) {
             const std::size_t equals = setting.find('=');
@@ -83,11 +104,17 @@ protected:
         }
     }
 
+    SoundPath path_;
     testing::PulseServer server_;
     std::optional<testing::MonitorRecording> recording_;
 
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+class PulseSpeaker : public SpeakerOnServer, public ::testing::WithParamInterface<SoundPath> {
+protected:
+    PulseSpeaker() : SpeakerOnServer(GetParam()) {}
 };
 
 void PlayComputerMove(Console& console) {
@@ -102,7 +129,7 @@ void PlayWinSweep(Console& console) {
     }
 }
 
-TEST_F(PulseSpeaker, TheGamesPhrasesSoundAsQueued) {
+TEST_P(PulseSpeaker, TheGamesPhrasesSoundAsQueued) {
     constexpr int repeats = 3;
     {
         SpeakerPlatform platform(steady_clock::now());
@@ -137,6 +164,9 @@ TEST_F(PulseSpeaker, TheGamesPhrasesSoundAsQueued) {
     EXPECT_EQ(phrases.size(), 3u * repeats);
 }
 
+INSTANTIATE_TEST_SUITE_P(Paths, PulseSpeaker, soundPaths,
+                         [](const auto& param) { return std::string(param.param.name); });
+
 struct ServerLoss {
     const char* name;
     // Whether a tone sounds as the server goes, or the device has closed for quiet before.
@@ -149,13 +179,17 @@ void PrintTo(const ServerLoss& c, std::ostream* out) {
     *out << c.name;
 }
 
-class PulseSpeakerServerLoss : public PulseSpeaker,
-                               public ::testing::WithParamInterface<ServerLoss> {};
+class PulseSpeakerServerLoss
+    : public SpeakerOnServer,
+      public ::testing::WithParamInterface<std::tuple<SoundPath, ServerLoss>> {
+protected:
+    PulseSpeakerServerLoss() : SpeakerOnServer(std::get<0>(GetParam())) {}
+};
 
 // The sound server is killed in the middle of a session and a new one takes its socket: the
 // phrases after it is back sound whole.
 TEST_P(PulseSpeakerServerLoss, TheNextPhraseSoundsOnceTheServerIsBack) {
-    const ServerLoss c = GetParam();
+    const ServerLoss c = std::get<1>(GetParam());
     SpeakerPlatform platform(steady_clock::now());
     ASSERT_EQ(platform.Speaker().WaitForDevice(10s), testing::PulseServer::sampleRateHz);
     Console console(platform);
@@ -189,12 +223,16 @@ TEST_P(PulseSpeakerServerLoss, TheNextPhraseSoundsOnceTheServerIsBack) {
     EXPECT_EQ(phrases.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, PulseSpeakerServerLoss,
-                         ::testing::Values(ServerLoss{"ClosedAndSoundingWhileAway", false, true},
-                                           ServerLoss{"SoundingAndSoundingWhileAway", true, true},
-                                           ServerLoss{"SoundingThroughAQuickRestart", true, false},
-                                           ServerLoss{"ClosedThroughAQuickRestart", false, false}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PulseSpeakerServerLoss,
+    ::testing::Combine(soundPaths,
+                       ::testing::Values(ServerLoss{"ClosedAndSoundingWhileAway", false, true},
+                                         ServerLoss{"SoundingAndSoundingWhileAway", true, true},
+                                         ServerLoss{"SoundingThroughAQuickRestart", true, false},
+                                         ServerLoss{"ClosedThroughAQuickRestart", false, false})),
+    [](const auto& param) {
+        return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+    });
 
 }  // namespace
 }  // namespace noughts
