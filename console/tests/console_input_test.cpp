@@ -36,7 +36,7 @@ TEST_F(LineInput, EscapeThenEnterGivesTheEmptyText) {
 TEST_F(LineInput, CursorIsShownAtTheEntryPositionDuringTheEntry) {
     console.MoveCursor(19, 1);
     platform.Type("ab");
-    EXPECT_THROW(console.ReadLine(prompt45), HeadlessScriptEnded);
+    EXPECT_THROW(static_cast<void>(console.ReadLine(prompt45)), HeadlessScriptEnded);
     EXPECT_TRUE(Shown().CursorVisible());
     EXPECT_EQ(Shown().CursorRow(), 19);
     EXPECT_EQ(Shown().CursorColumn(), 48);
@@ -166,7 +166,7 @@ TEST_F(KeyInput, WaitKeySleepsUntilTheKeyArrives) {
     platform.PressAt(clockTick * 10, Key::Character('k'));
     EXPECT_EQ(console.WaitKey(), "k");
     EXPECT_EQ(platform.Now(), clockTick * 10);
-    EXPECT_THROW(console.WaitKey(), HeadlessScriptEnded);
+    EXPECT_THROW(static_cast<void>(console.WaitKey()), HeadlessScriptEnded);
 }
 
 TEST_F(KeyInput, KeysTypedBeforeTheEntryAreTakenInOrder) {
@@ -216,7 +216,7 @@ TEST_F(BreakSequence, CtrlCShowsTheMessagesWaitsForAKeyAndEnds) {
 TEST_F(BreakSequence, KeysTypedDuringThePauseAreDiscarded) {
     platform.Type("\x03");
     platform.PressAt(clockTick * 2, Key::Character('x'));
-    EXPECT_THROW(console.ReadLine("say:"), HeadlessScriptEnded);
+    EXPECT_THROW(static_cast<void>(console.ReadLine("say:")), HeadlessScriptEnded);
     EXPECT_EQ(TrimmedRowText(Shown(), 2), "Hit any key to return to system");
 }
 
