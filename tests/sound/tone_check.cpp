@@ -96,57 +96,85 @@ std::vector<long> Pair(const std::vector<Heard>& heard, const std::vector<Expect
                    phraseOf[static_cast<std::size_t>(heard[b].queued)];
     };
 
-    std::ostringstream notWell;
-    std::size_t notWellCount = 0;
+    // Whether the output stalled at heard tone `k`: a silence inside it or next to it within
+    // its phrase, or part of its wave gone.
+    const auto stalledAt = [&](std::size_t k) {
+        return heard[k].tone.pieces > 1 || heard[k].tone.cut ||
+               (k > 0 && stalledBetween(k - 1, k)) ||
+               (k + 1 < heard.size() && stalledBetween(k, k + 1));
+    };
+
+    std::ostringstream spoilt;  // by a stall
+    std::ostringstream wrong;   // with no stall to explain it
+    std::size_t wellCount = 0;
+    std::size_t spoiltCount = 0;
+    std::size_t wrongCount = 0;
     // Per kind of tone: how often queued, how often heard well.
     std::map<std::pair<std::int32_t, std::int64_t>, std::pair<int, int>> kinds;
-    std::size_t pairedCount = 0;
     for (std::size_t j = 0; j < expected.size(); ++j) {
         auto& kind = kinds[{expected[j].divisor, expected[j].lengthCounts}];
         ++kind.first;
-        bool well = false;
+        std::ostringstream what;
+        what << " tone " << j << " (divisor " << expected[j].divisor << ")";
+        bool stalled = false;
         if (pairs[j] < 0) {
-            notWell << " tone " << j << " (divisor " << expected[j].divisor << ") not heard;";
-        } else {
-            ++pairedCount;
-            const auto k = static_cast<std::size_t>(pairs[j]);
-            const HeardTone& tone = heard[k].tone;
-            const bool whole = tone.pieces == 1 && !tone.cut &&
-                               !(k > 0 && stalledBetween(k - 1, k)) &&
-                               !(k + 1 < heard.size() && stalledBetween(k, k + 1));
-            const double lengthCounts = tone.LengthCounts(sampleRateHz);
-            well =
-                whole && std::abs(lengthCounts - static_cast<double>(expected[j].lengthCounts)) <=
-                             lengthToleranceCounts;
-            if (!well) {
-                notWell << " tone " << j << " (divisor " << expected[j].divisor << ") "
-                        << (whole ? "" : "touched by a stall, ") << "lasts " << lengthCounts
-                        << " counts of " << expected[j].lengthCounts << ";";
+            // Lost inside its phrase where the output stalled: its neighbours are heard, with a
+            // silence or a cut between them.
+            const bool inside = j > 0 && j + 1 < expected.size() &&
+                                phraseOf[j - 1] == phraseOf[j] && phraseOf[j + 1] == phraseOf[j];
+            if (inside && pairs[j - 1] >= 0 && pairs[j + 1] >= 0) {
+                const auto before = static_cast<std::size_t>(pairs[j - 1]);
+                const auto after = static_cast<std::size_t>(pairs[j + 1]);
+                stalled = heard[after].tone.startSample > heard[before].tone.endSample ||
+                          heard[before].tone.cut || heard[after].tone.cut ||
+                          heard[before].tone.pieces > 1 || heard[after].tone.pieces > 1;
             }
-        }
-        if (well) {
-            ++kind.second;
+            what << " not heard;";
         } else {
-            ++notWellCount;
+            const auto k = static_cast<std::size_t>(pairs[j]);
+            const double lengthCounts = heard[k].tone.LengthCounts(sampleRateHz);
+            stalled = stalledAt(k);
+            if (!stalled &&
+                std::abs(lengthCounts - static_cast<double>(expected[j].lengthCounts)) <=
+                    lengthToleranceCounts) {
+                ++wellCount;
+                ++kind.second;
+                continue;
+            }
+            what << " lasts " << lengthCounts << " counts of " << expected[j].lengthCounts << ";";
+        }
+        (stalled ? spoilt : wrong) << what.str();
+        ++(stalled ? spoiltCount : wrongCount);
+    }
+    for (std::size_t k = 0; k < heard.size(); ++k) {
+        if (heard[k].queued < 0) {
+            std::ostringstream what;
+            what << " a tone of divisor " << heard[k].tone.divisor << " heard but not queued;";
+            (stalledAt(k) ? spoilt : wrong) << what.str();
+            ++(stalledAt(k) ? spoiltCount : wrongCount);
         }
     }
 
     std::ostringstream report;
     report << expected.size() << " tones queued, " << heard.size() << " heard in " << phrases.size()
-           << " phrases with " << silences << " silences inside them; " << pairedCount
-           << " paired by pitch, " << notWellCount << " not heard well:" << notWell.str();
+           << " phrases with " << silences << " silences inside them; " << wellCount
+           << " heard well; spoilt where the output stalled:" << spoilt.str()
+           << " wrong:" << wrong.str();
+    if (wrongCount > 0) {
+        return ::testing::AssertionFailure() << report.str();
+    }
+    // A fault that leaves a silence at every tone would pass for stalls otherwise.
+    if (2 * wellCount < expected.size()) {
+        return ::testing::AssertionFailure() << report.str() << " too few heard well";
+    }
     for (const auto& [kind, counts] : kinds) {
-        if (counts.first >= 3 && 2 * counts.second <= counts.first) {
+        if (counts.first >= 3 && counts.second == 0) {
             return ::testing::AssertionFailure()
                    << report.str() << " the tone of divisor " << kind.first << " for "
-                   << kind.second << " counts is heard well only " << counts.second << " times of "
-                   << counts.first;
+                   << kind.second << " counts is never heard well in " << counts.first << " times";
         }
     }
-    if (notWellCount > expected.size() / 16 + 2) {
-        return ::testing::AssertionFailure() << report.str() << " too many";
-    }
-    if (notWellCount > 0 || heard.size() != pairedCount) {
+    if (spoiltCount > 0) {
         std::cout << "note: the output stalled: " << report.str() << "\n";
     }
     return ::testing::AssertionSuccess();

@@ -17,14 +17,19 @@ namespace noughts::testing {
 //
 // Each queued tone is paired, in order, with a heard tone of its pitch. A tone is heard well
 // when it has its pair, sounds whole (no silence inside it or between it and a tone of its own
-// phrase, nothing cut) and lasts exactly as long as it was queued for. A sound server or an audio
-// thread put aside on a busy machine stalls the output now and then, which leaves silences, drops a
-// few samples and spoils the tones around: the benchmark measures that, and a test must not fail on
-// it. So the check passes when
-// - every kind of tone (its divisor and length) that was queued at least three times is heard
-//   well more often than not, since a fault of the sound path shows in every tone of its kind;
-// - and at most one tone in sixteen, and two more, is not heard well.
-// The tones not heard well, and the silences, are reported in the test's output.
+// phrase, nothing cut) and lasts exactly as long as it was queued for. A sound server or an
+// audio thread put aside on a busy machine stalls the output now and then, which leaves
+// silences, drops samples and spoils the tones around, as many as the load makes: the
+// benchmark measures that, and a test must not fail on it. What the speaker renders has no
+// silence inside a phrase (its own tests read its samples exactly), so a silence or a cut wave
+// inside a phrase is the output's. The check therefore passes when
+// - every tone not heard well is spoilt where the output stalled: touched by a silence or a
+//   cut, or lost between two heard neighbours of its phrase with a silence or a cut between
+//   them; and every heard tone that pairs with none is touched by one too;
+// - at least half the tones are heard well, and every kind of tone (its divisor and length)
+//   that was queued at least three times at least once, since a fault of the sound path shows
+//   in every tone of its kind.
+// The tones spoilt and the silences are reported in the test's output.
 ::testing::AssertionResult TonesHeardAsQueued(
     const std::vector<HeardPhrase>& phrases, const std::vector<std::vector<ExpectedTone>>& expected,
     int sampleRateHz);
