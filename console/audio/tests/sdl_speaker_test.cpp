@@ -39,6 +39,10 @@ PitDuration PlatformNow(steady_clock::time_point epoch) {
     return FromNanoseconds(steady_clock::now() - epoch);
 }
 
+double ToSeconds(PitDuration duration) {
+    return static_cast<double>(duration.count()) / pitFrequencyHz;
+}
+
 void SleepUntil(steady_clock::time_point epoch, PitDuration instant) {
     std::this_thread::sleep_until(epoch + ToNanosecondsCeil(instant));
 }
@@ -69,6 +73,7 @@ std::ptrdiff_t ThreadCount() {
 TEST_F(DiskSpeaker, PlaysTonesAlertAndStop) {
     const steady_clock::time_point epoch = steady_clock::now();
     int sampleRateHz = 0;
+    double stoppedAfterSeconds = 0;
     {
         SdlSpeaker speaker(epoch);
         sampleRateHz = speaker.WaitForDevice(10s);
@@ -87,7 +92,9 @@ TEST_F(DiskSpeaker, PlaysTonesAlertAndStop) {
         speaker.QueueTone(cut);
         SleepUntil(epoch, cut.start + PitDuration{pitFrequencyHz / 2});
         speaker.Stop();
-        SleepUntil(epoch, PlatformNow(epoch) + PitDuration{pitFrequencyHz / 5});
+        stoppedAfterSeconds = ToSeconds(PlatformNow(epoch) - cut.start);
+        // The speaker lives on for a second, so that only the stop can end the tone.
+        SleepUntil(epoch, PlatformNow(epoch) + PitDuration{pitFrequencyHz});
     }
 
     const std::vector<std::int16_t> samples = Recorded();
@@ -107,10 +114,11 @@ TEST_F(DiskSpeaker, PlaysTonesAlertAndStop) {
     EXPECT_NEAR(wave.FrequencyHz(alert.startSample, alert.endSample, sampleRateHz),
                 static_cast<double>(pitFrequencyHz) / alertDivisor, 1e-3);
 
-    // Stop cut the long tone off well before its end.
+    // Stop cut the long tone off with the next block: the device's clock, which a busy machine
+    // can only hold back, had played no more than the time to the stop and a few blocks.
     const testing::SoundRun cutOff = wave.Runs()[2];
     EXPECT_GT(cutOff.LengthSamples(), 0.2 * sampleRateHz);
-    EXPECT_LT(cutOff.LengthSamples(), 2.0 * sampleRateHz);
+    EXPECT_LT(cutOff.LengthSamples(), (stoppedAfterSeconds + 0.05) * sampleRateHz);
 }
 
 TEST_F(DiskSpeaker, ClosesWhenQuietAndOpensAgainForTheNextSound) {

@@ -331,5 +331,27 @@ TEST(Synth, AlertTakesThePlaceOfTheToneWhileItSounds) {
     EXPECT_NEAR(wave.FrequencyHz(0.6 * 48000, 1.15 * 48000, 48000), 196.02, 0.01);
 }
 
+// The console asks for the alert when the tone before it ends by the platform clock; a tone
+// that sounded late ends later than that, and the alert waits for its end.
+TEST(Synth, AnAlertAtTheEndOfALateToneFollowsItsMovedEnd) {
+    Recording rec(48000, PitDuration{0});
+    rec.Render(2000);  // 49724 counts rendered: the tone below comes 39724 counts late
+    const Tone late = MakeTone(10000, 16, 6087);
+    rec.Synth().Queue(late);
+    rec.Synth().StartAlert(late.End());
+    rec.RenderSeconds(1.0);
+
+    const WaveAnalysis wave = rec.Analyse();
+    ASSERT_EQ(wave.Runs().size(), 1u);
+    const testing::SoundRun run = wave.Runs().front();
+    EXPECT_NEAR(run.startSample, 2000, 1e-3);
+    // The tone whole, then the alert whole, back to back.
+    EXPECT_NEAR(rec.Counts(run.endSample) - rec.Counts(run.startSample),
+                16 * 2048 + alertLength.count(), countsTolerance);
+    const double change = run.startSample + rec.SampleAt(16 * 2048);
+    EXPECT_NEAR(wave.FrequencyHz(run.startSample, change - 1, 48000), 196.02, 0.01);
+    EXPECT_NEAR(wave.FrequencyHz(change + 1, run.endSample, 48000), 800.25, 0.01);
+}
+
 }  // namespace
 }  // namespace noughts
