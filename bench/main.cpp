@@ -3,12 +3,14 @@
 // Plays scripted sessions of the game in a pseudo-terminal and prints one line per figure, each
 // against a reference measured in the same run or against a fixed limit. Usage:
 //   noughts_bench [--quick] [--audio-driver NAME] [--no-sound | --sound-only]
+//                 [--sound-path pulseaudio|pipewire-pulse|pipewire-native]
 //                 [path of the noughts program]
 // --quick shortens the idle measurements from 10 s to 2 s and plays fewer phrases, for a trial
 // run; --audio-driver sets SDL_AUDIODRIVER for the game (default dummy; a name SDL does not
-// know leaves the game without a device). The sound as heard is measured last, through a
-// private PulseAudio server (sound_bench.hpp); --no-sound leaves it out, --sound-only measures
-// it alone. Notes on how each figure came about go to standard error.
+// know leaves the game without a device). The sound as heard is measured last, through private
+// sound servers (sound_bench.hpp); --no-sound leaves it out, --sound-only measures it alone,
+// --sound-path measures one path of the three. Notes on how each figure came about go to
+// standard error.
 //
 // How the figures are taken:
 // - Processor time is the scheduler's run time of every thread of the game (schedstat, in
@@ -62,6 +64,7 @@ struct Options {
     bool otherFigures = true;
     bool sound = true;
     int soundPhrases = 4;
+    std::string soundPath;  // empty: every sound path
 };
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -436,11 +439,14 @@ int main(int argc, char** argv) {
             options.sound = false;
         } else if (argument == "--sound-only") {
             options.otherFigures = false;
+        } else if (argument == "--sound-path" && i + 1 < argc) {
+            options.soundPath = argv[++i];
         } else if (argument == "--audio-driver" && i + 1 < argc) {
             options.audioDriver = argv[++i];
         } else if (!argument.empty() && argument[0] == '-') {
             std::cerr << "usage: noughts_bench [--quick] [--audio-driver NAME] [--no-sound | "
-                         "--sound-only] [path of the noughts program]\n";
+                         "--sound-only] [--sound-path pulseaudio|pipewire-pulse|pipewire-native] "
+                         "[path of the noughts program]\n";
             return 2;
         } else {
             options.game = argument;
@@ -449,8 +455,8 @@ int main(int argc, char** argv) {
     try {
         int status = options.otherFigures ? noughts::bench::Run(options) : 0;
         if (options.sound &&
-            noughts::bench::RunSoundBench(
-                {options.game, NOUGHTS_BENCH_TONE_REFERENCE, options.soundPhrases}) != 0) {
+            noughts::bench::RunSoundBench({options.game, NOUGHTS_BENCH_TONE_REFERENCE,
+                                           options.soundPhrases, options.soundPath}) != 0) {
             status = 1;
         }
         return status;

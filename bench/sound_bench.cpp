@@ -43,8 +43,15 @@ constexpr double pairMs = 19 * 2048 * 1000.0 / timerHz;     // 32.612 ms
 constexpr double sweepMs = 1024 * 2048 * 1000.0 / timerHz;  // 1757.616 ms
 // A phrase is exact when it has no silence inside and its length is right to a sample.
 constexpr double exactMs = 1000.0 / testing::PulseServer::sampleRateHz;
-// The game's phrases stand at least this far apart: the player waits before each move.
+// The game's phrases stand at least this far apart: the player waits before each move. The
+// longer pause is past the speaker's quiet spell, after which the device has closed and the
+// next sound waits for it to open again.
 constexpr milliseconds pauseBeforeMove{300};
+constexpr milliseconds longPauseBeforeMove{800};
+constexpr int recordingLatencyMs = 11;
+// Item targets for the lag from the screen event to the first sample of its sound.
+constexpr double lagMedianTargetMs = 45.0;
+constexpr double lagWorstTargetMs = 80.0;
 constexpr double frameMs = 1000.0 / 60.0;
 
 struct PhraseHeard {
@@ -167,18 +174,21 @@ struct Run {
 };
 
 Run PlayBoth(const SoundBenchOptions& options, const testing::PulseServer& server,
-             testing::MonitorRecording& gameMonitor, testing::MonitorRecording& referenceMonitor) {
+             testing::SdlDriver driver, milliseconds pause, testing::MonitorRecording& gameMonitor,
+             testing::MonitorRecording& referenceMonitor) {
     Run run;
     run.game.from = gameMonitor.SampleCount();
     run.reference.from = referenceMonitor.SampleCount();
     // A pair and a sweep take the reference 2.4 s; a game with its pauses, about twice that.
     test::ChildProcess::Options playerOptions;
-    playerOptions.environment = test::EnvironmentWith(server.ClientEnvironment(referenceSink));
+    playerOptions.environment =
+        test::EnvironmentWith(server.ClientEnvironment(referenceSink, driver));
     test::ChildProcess player({options.referencePlayer, std::to_string(2 * options.phrases)},
                               playerOptions);
     {
-        PtySession game({options.game}, GameEnvironment(server.ClientEnvironment(gameSink)));
-        run.shown = PlayForSound(game, options.phrases, pauseBeforeMove);
+        PtySession game({options.game},
+                        GameEnvironment(server.ClientEnvironment(gameSink, driver)));
+        run.shown = PlayForSound(game, options.phrases, pause);
         game.WaitFor(ShowsStarterPrompt, 5000ms);
         game.Send("0\r");
         game.WaitExit(5000ms);
@@ -331,23 +341,32 @@ int MeasureLeaving(const SoundBenchOptions& options) {
     return 0;
 }
 
-}  // namespace
+// A private sound server and the SDL driver that the game and the reference reach it with.
+struct SoundPath {
+    const char* name;
+    testing::ServerKind server;
+    testing::SdlDriver driver;
+};
 
-int RunSoundBench(const SoundBenchOptions& options) {
-    const testing::PulseServer server({gameSink, referenceSink});
-    testing::MonitorRecording gameMonitor(server, gameSink);
-    testing::MonitorRecording referenceMonitor(server, referenceSink);
+struct Load {
+    std::string name;
+    std::optional<CpuLoad::Kind> kind;
+    int workers = 0;
+    milliseconds pause = pauseBeforeMove;
+};
+
+int MeasurePath(const SoundBenchOptions& options, const SoundPath& path) {
+    const testing::PulseServer server({gameSink, referenceSink}, path.server);
+    // As short as SDL's own request for 512 samples, never shorter: the lag to the sound is
+    // measured to a block of the sink, and the path stays as the players make it.
+    testing::MonitorRecording gameMonitor(server, gameSink, recordingLatencyMs);
+    testing::MonitorRecording referenceMonitor(server, referenceSink, recordingLatencyMs);
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    struct Load {
-        std::string name;
-        std::optional<CpuLoad::Kind> kind;
-        int workers = 0;
-    };
     const std::vector<Load> loads = {
         {"quiet", std::nullopt, 0},
-        {"busy-half", CpuLoad::Kind::busy, cores / 2 + 1},
-        {"memory-half", CpuLoad::Kind::memory, cores / 2 + 1},
+        {"quiet-pauses", std::nullopt, 0, longPauseBeforeMove},
         {"busy-all", CpuLoad::Kind::busy, cores},
+        {"memory-half", CpuLoad::Kind::memory, cores / 2 + 1},
     };
     std::vector<Run> measured;
     for (const Load& load : loads) {
@@ -355,7 +374,8 @@ int RunSoundBench(const SoundBenchOptions& options) {
         if (load.kind) {
             running.emplace(*load.kind, load.workers);
         }
-        measured.push_back(PlayBoth(options, server, gameMonitor, referenceMonitor));
+        measured.push_back(
+            PlayBoth(options, server, path.driver, load.pause, gameMonitor, referenceMonitor));
     }
     const testing::Recording gameRecording = gameMonitor.Snapshot();
     const testing::Recording referenceRecording = referenceMonitor.Snapshot();
@@ -367,14 +387,15 @@ int RunSoundBench(const SoundBenchOptions& options) {
             Classify(referenceRecording, measured[i].reference.from, measured[i].reference.to);
         const HeardSession game =
             Classify(gameRecording, measured[i].game.from, measured[i].game.to);
-        const std::string name = "sound-" + load.name;
+        const std::string name = std::string("sound-") + path.name + "-" + load.name;
         if (!measured[i].shown.failure.empty()) {
             Print({name, "n/a", "the game: " + measured[i].shown.failure, "", Verdict::failed});
             ++failures;
             continue;
         }
         const std::string under =
-            load.kind ? CpuLoad::Describe(*load.kind, load.workers) : std::string("no load");
+            (load.kind ? CpuLoad::Describe(*load.kind, load.workers) : std::string("no load")) +
+            ", " + std::to_string(load.pause.count()) + " ms before each move";
         Print({name, "game " + Tally(game), "reference " + Tally(reference),
                "at least the reference's",
                Fraction(game) >= Fraction(reference) ? Verdict::ok : Verdict::miss});
@@ -391,17 +412,42 @@ int RunSoundBench(const SoundBenchOptions& options) {
             Lags(measured[i].shown.answers, game.pairs, gameRecording, true);
         const std::vector<double> sweepLags =
             Lags(measured[i].shown.banners, game.sweeps, gameRecording, false);
-        if (i == 0) {
-            std::vector<double> all = pairLags;
-            all.insert(all.end(), sweepLags.begin(), sweepLags.end());
-            const double worst = all.empty() ? 1e9 : *std::max_element(all.begin(), all.end());
-            Print(
-                {"sound-lag", "worst " + Fixed(worst, 1) + " ms from mark to tone",
-                 "ratio to a 60 Hz frame " + Fixed(worst / frameMs, 3), "within 16.7 ms",
-                 all.empty() ? Verdict::failed : (worst <= frameMs ? Verdict::ok : Verdict::miss)});
+        std::vector<double> all = pairLags;
+        all.insert(all.end(), sweepLags.begin(), sweepLags.end());
+        std::sort(all.begin(), all.end());
+        if (all.empty()) {
+            Print({name + "-lag", "n/a", "no sound matched to the screen", "", Verdict::failed});
+            ++failures;
+        } else {
+            const double median = all[all.size() / 2];
+            const bool within =
+                all.front() >= 0.0 && median <= lagMedianTargetMs && all.back() <= lagWorstTargetMs;
+            Print({name + "-lag",
+                   "median " + Fixed(median, 1) + " ms, worst " + Fixed(all.back(), 1) +
+                       " ms, earliest " + Fixed(all.front(), 1) + " ms after the screen",
+                   std::to_string(all.size()) + " sounds",
+                   "never before, median 45 ms, worst 80 ms",
+                   within ? Verdict::ok : Verdict::miss});
         }
         Note(name + ": the computer's o to its 196 Hz tone heard: " + Spread(pairLags) +
              "; a win's first banner write to its first tone heard: " + Spread(sweepLags));
+    }
+    return failures;
+}
+
+}  // namespace
+
+int RunSoundBench(const SoundBenchOptions& options) {
+    const std::vector<SoundPath> paths = {
+        {"pulseaudio", testing::ServerKind::pulseAudio, testing::SdlDriver::pulseAudio},
+        {"pipewire-pulse", testing::ServerKind::pipeWire, testing::SdlDriver::pulseAudio},
+        {"pipewire-native", testing::ServerKind::pipeWire, testing::SdlDriver::pipeWire},
+    };
+    int failures = 0;
+    for (const SoundPath& path : paths) {
+        if (options.path.empty() || options.path == path.name) {
+            failures += MeasurePath(options, path);
+        }
     }
     failures += MeasureLeaving(options);
     return failures;

@@ -27,24 +27,23 @@ Clock::duration SamplesToDuration(double samples, int sampleRateHz) {
 
 }  // namespace
 
-Clock::time_point Recording::Start() const {
-    Clock::time_point start = Clock::time_point::max();
-    for (const Chunk& chunk : chunks) {
-        start = std::min(
-            start,
-            chunk.arrived - SamplesToDuration(static_cast<double>(chunk.endSample), sampleRateHz));
-    }
-    return start;
-}
-
 Clock::time_point Recording::TimeOf(double position) const {
-    return Start() + SamplesToDuration(position, sampleRateHz);
+    const double windowSamples = sampleRateHz;
+    Clock::time_point best = Clock::time_point::max();
+    for (const Chunk& chunk : chunks) {
+        const double after = static_cast<double>(chunk.endSample) - position;
+        if (after >= 0 && after <= windowSamples) {
+            best = std::min(best, chunk.arrived - SamplesToDuration(after, sampleRateHz));
+        }
+    }
+    return best;
 }
 
 MonitorRecording::MonitorRecording(const PulseServer& server)
     : MonitorRecording(server, server.SinkName()) {}
 
-MonitorRecording::MonitorRecording(const PulseServer& server, const std::string& sinkName) {
+MonitorRecording::MonitorRecording(const PulseServer& server, const std::string& sinkName,
+                                   int latencyMs) {
     recording_.sampleRateHz = PulseServer::sampleRateHz;
     std::vector<std::string> settings = server.ClientEnvironment(sinkName);
     const std::vector<std::string> command = {
@@ -55,10 +54,9 @@ MonitorRecording::MonitorRecording(const PulseServer& server, const std::string&
         "--format=s16le",
         "--rate=" + std::to_string(PulseServer::sampleRateHz),
         "--channels=1",
-        // Fragments as long as a deep client buffer: a recording that asked for less would
-        // make the server run the whole path, the player's stream too, at its short latency,
-        // and cause the very gaps it looks for. Each chunk's last sample has just been played
-        // when the chunk arrives, so the arrival times still place the samples.
+        // A recording that asked for less than its players would make the server run the
+        // whole path, the players' streams too, at its short latency, and cause the very gaps
+        // it looks for.
         "--latency-msec=" + std::to_string(latencyMs),
         "--client-name=noughts-monitor",
     };

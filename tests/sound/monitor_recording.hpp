@@ -27,11 +27,11 @@ struct Recording {
     std::vector<std::int16_t> samples;
     std::vector<Chunk> chunks;
 
-    // The steady-clock instant at which sample 0 was played, as closely as the chunks tell:
-    // no sample can arrive before it was played, so the earliest arrival relative to its
-    // position in the recording bounds the start from above.
-    std::chrono::steady_clock::time_point Start() const;
-    // The instant at which the sample at `position` (fractions allowed) was played.
+    // The steady-clock instant at which the sample at `position` (fractions allowed) was
+    // played, as closely as the chunks that came within a second after it tell: no sample can
+    // arrive before it was played, so the earliest arrival of a later sample, less the time
+    // between the two, bounds the instant from above. Only chunks close by count, since a
+    // server that ran dry or caught up moves the samples against the clock.
     std::chrono::steady_clock::time_point TimeOf(double position) const;
 };
 
@@ -39,15 +39,19 @@ struct Recording {
 // samples at the sink's rate, each chunk stamped with its arrival.
 class MonitorRecording {
 public:
-    // The recording's latency: long enough that it never sets a tighter pace for the sink
-    // than the clients ask for.
-    static constexpr int latencyMs = 100;
+    // The recording's latency by default: long enough that it never sets a tighter pace for
+    // the sink than its clients ask for. A sink renders its samples up to one of its blocks
+    // before the chunk that holds them arrives, so arrival times place samples to a block; a
+    // measurement of timing asks for as short a latency as the player it measures does, which
+    // keeps that error small and the path as the player alone makes it.
+    static constexpr int defaultLatencyMs = 100;
 
     // Records the monitor of `sinkName`, or of the server's first sink. Returns once the
     // first samples have arrived. Throws std::runtime_error when parec cannot start or gives
     // nothing.
     explicit MonitorRecording(const PulseServer& server);
-    MonitorRecording(const PulseServer& server, const std::string& sinkName);
+    MonitorRecording(const PulseServer& server, const std::string& sinkName,
+                     int latencyMs = defaultLatencyMs);
     ~MonitorRecording();
     MonitorRecording(const MonitorRecording&) = delete;
     MonitorRecording& operator=(const MonitorRecording&) = delete;
