@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "console/audio/tone_synth.hpp"
@@ -58,11 +60,13 @@ struct SdlSpeakerState {
         PitDuration alertAt{0};
     };
 
-    explicit SdlSpeakerState(SteadyClock::time_point clockEpoch) : epoch(clockEpoch) {}
+    SdlSpeakerState(SteadyClock::time_point clockEpoch, std::function<void()> closingHook)
+        : epoch(clockEpoch), whileClosing(std::move(closingHook)) {}
 
     PitDuration Now() const { return FromNanoseconds(SteadyClock::now() - epoch); }
 
     const SteadyClock::time_point epoch;
+    const std::function<void()> whileClosing;
 
     // Guarded by `mutex`, which is never held across a call into SDL; the audio callback
     // holds it only to take the pending commands.
@@ -305,6 +309,9 @@ void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
         // Closing waits for a callback in progress, which takes the lock.
         state.device = Device::closing;
         lock.unlock();
+        if (!lost && state.whileClosing) {
+            state.whileClosing();
+        }
         SDL_CloseAudioDevice(device);
         if (lost) {
             // Its connection to the server is of no more use: the next opening connects anew.
@@ -362,8 +369,9 @@ bool Enqueue(SdlSpeakerState& state, const Command& command, bool onceOpened) {
 
 }  // namespace
 
-SdlSpeaker::SdlSpeaker(SteadyClock::time_point epoch)
-    : state_(std::make_shared<SdlSpeakerState>(epoch)), deviceThread_(RunDevice, state_) {}
+SdlSpeaker::SdlSpeaker(SteadyClock::time_point epoch, std::function<void()> whileClosing)
+    : state_(std::make_shared<SdlSpeakerState>(epoch, std::move(whileClosing))),
+      deviceThread_(RunDevice, state_) {}
 
 SdlSpeaker::~SdlSpeaker() {
     std::unique_lock lock(state_->mutex);

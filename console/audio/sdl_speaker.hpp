@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -30,7 +31,11 @@ class SdlSpeaker final : public Speaker {
 public:
     // `epoch` is the steady-clock instant at which the platform clock reads 0; tone start
     // times count from it.
-    explicit SdlSpeaker(std::chrono::steady_clock::time_point epoch);
+    // `whileClosing` runs on the device thread each time the device closes for quiet, right
+    // before SDL closes it: a seam through which a test makes the close slow, so that a sound
+    // can arrive while it is under way.
+    explicit SdlSpeaker(std::chrono::steady_clock::time_point epoch,
+                        std::function<void()> whileClosing = {});
     ~SdlSpeaker() override;
     SdlSpeaker(const SdlSpeaker&) = delete;
     SdlSpeaker& operator=(const SdlSpeaker&) = delete;

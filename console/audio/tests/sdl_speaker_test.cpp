@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +197,60 @@ TEST_F(DiskSpeaker, PrepareOpensTheQuietDeviceAheadOfTheSound) {
     const double samplesPerCount = static_cast<double>(sampleRateHz) / pitFrequencyHz;
     EXPECT_NEAR(wave.Runs()[0].LengthSamples(), 64 * 2048 * samplesPerCount, 1e-2);
 }
+
+// A sound or a key's wake that arrives while the device closes for quiet opens it again at
+// once: the close is made slow, and the sound comes in the middle of it.
+enum class DuringClose { tone, wake };
+
+class DiskSpeakerClosing : public DiskSpeaker, public ::testing::WithParamInterface<DuringClose> {};
+
+TEST_P(DiskSpeakerClosing, WhatArrivesWhileTheDeviceClosesIsNotLost) {
+    const steady_clock::time_point epoch = steady_clock::now();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int closings = 0;
+    bool queued = false;
+    SdlSpeaker speaker(epoch, [&] {
+        std::unique_lock lock(mutex);
+        ++closings;
+        changed.notify_all();
+        changed.wait_for(lock, 10s, [&] { return queued || closings > 1; });
+    });
+    const int sampleRateHz = speaker.WaitForDevice(10s);
+    ASSERT_GT(sampleRateHz, 0);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return closings == 1; }));
+    }
+    const Tone tone{PlatformNow(epoch), 64 * playerPeriod, 2281};
+    if (GetParam() == DuringClose::tone) {
+        speaker.QueueTone(tone);
+    } else {
+        speaker.Prepare();
+    }
+    {
+        const std::lock_guard lock(mutex);
+        queued = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(speaker.WaitForQuietClose(10s));
+    EXPECT_EQ(speaker.DeviceOpenings(), 2);
+    const testing::WaveAnalysis wave(Recorded(), toneAmplitude);
+    if (GetParam() == DuringClose::tone) {
+        ASSERT_EQ(wave.Runs().size(), 1u);
+        const double samplesPerCount = static_cast<double>(sampleRateHz) / pitFrequencyHz;
+        EXPECT_NEAR(wave.Runs()[0].LengthSamples(), 64 * 2048 * samplesPerCount, 1e-2);
+    } else {
+        EXPECT_TRUE(wave.Runs().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, DiskSpeakerClosing,
+                         ::testing::Values(DuringClose::tone, DuringClose::wake),
+                         [](const auto& param) {
+                             return std::string(param.param == DuringClose::tone ? "Tone"
+                                                                                 : "KeysWake");
+                         });
 
 struct LateCase {
     std::chrono::milliseconds endedAgo{0};  // when the late tone is queued
