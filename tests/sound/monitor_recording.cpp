@@ -77,7 +77,8 @@ MonitorRecording::MonitorRecording(const PulseServer& server, const std::string&
     if (!WaitForSamples(1, 10000ms)) {
         Stop();
         throw std::runtime_error("parec recorded nothing from " +
-                                 PulseServer::MonitorName(sinkName));
+                                 PulseServer::MonitorName(sinkName) + "; the server's logs:\n" +
+                                 server.Log());
     }
     // From here on the sink plays in blocks of the recording's short latency. What came
     // before was played ahead of time, all at once, and would spoil the arrival times.
@@ -94,7 +95,10 @@ MonitorRecording::MonitorRecording(const PulseServer& server, const std::string&
     }
     if (!WaitForSamples(1, 10000ms)) {
         Stop();
-        throw std::runtime_error("parec recorded nothing after the sink was resumed");
+        throw std::runtime_error(
+            "parec recorded nothing after the sink was resumed; the "
+            "server's logs:\n" +
+            server.Log());
     }
 }
 
