@@ -12,6 +12,7 @@
 #include <ctime>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "console/audio/silent_speaker.hpp"
 #include "console/key_queue.hpp"
@@ -38,6 +39,10 @@ void SetVideoHints() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 }
 
+bool RealDisplayDriver(std::string_view driver) {
+    return driver == "x11" || driver == "wayland";
+}
+
 }  // namespace
 
 WindowPlatform::WindowPlatform(Sound sound, const char* fontPath)
@@ -52,16 +57,25 @@ WindowPlatform::WindowPlatform(Sound sound, const char* fontPath)
     if (!video_->Ready()) {
         throw std::runtime_error(std::string{"cannot open a window: "} + SDL_GetError());
     }
+    // When no display answers, SDL falls back to a driver that draws in memory only: the game
+    // would run where nobody sees it.
+    if (!RealDisplayDriver(SDL_GetCurrentVideoDriver())) {
+        throw std::runtime_error(std::string{"cannot open a window: no X11 or Wayland display "
+                                             "answers (SDL offered its \""} +
+                                 SDL_GetCurrentVideoDriver() + "\" driver)");
+    }
     window_.emplace();
+    SDL_StartTextInput();
+    speaker_ = sound == Sound::muted ? std::make_unique<SilentSpeaker>() : OpenSpeaker(epoch_);
+    // Until now a signal ended the process at once; from here the game's thread releases
+    // everything first.
     signalEvent_ = SDL_RegisterEvents(1);
-    signals_.Watch([type = signalEvent_](int signalNumber) {
+    signals_.HandTo([type = signalEvent_](int signalNumber) {
         SDL_Event event{};
         event.type = type;
         event.user.code = signalNumber;
         SDL_PushEvent(&event);
     });
-    SDL_StartTextInput();
-    speaker_ = sound == Sound::muted ? std::make_unique<SilentSpeaker>() : OpenSpeaker(epoch_);
 }
 
 WindowPlatform::~WindowPlatform() {
@@ -69,15 +83,15 @@ WindowPlatform::~WindowPlatform() {
 }
 
 void WindowPlatform::Release() {
-    // The watch ends first, so that no signal is handed to SDL while it goes; one that comes
-    // now stays pending, and the process ends anyway.
-    signals_.Stop();
+    // No signal is handed to SDL while it goes: one that comes now ends the process at once.
+    signals_.HandTo({});
     if (speaker_) {
         speaker_->Stop();
         speaker_.reset();
     }
     window_.reset();
     video_.reset();
+    signals_.Stop();
 }
 
 PitDuration WindowPlatform::Now() {

@@ -75,7 +75,8 @@ private:
     // Draws again when the phase of something that blinks has changed since the last frame.
     void RefreshBlink();
 
-    // First of all: blocks the signals before the sound and SDL start threads.
+    // First of all: watches the signals before the font is read, and blocks them before the
+    // sound and SDL start threads.
     TerminationSignals signals_{};
     SteadyTime epoch_ = std::chrono::steady_clock::now();
     Font8x16 font_;
