@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/audio/silent_speaker.hpp"
 #include "console/key_queue.hpp"
@@ -37,6 +38,24 @@ void SetVideoHints() {
     // when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Unless the user names a driver, only the display systems that the environment names are
+    // tried, in SDL's own order: neither SDL's fallbacks that show nothing nor a Wayland
+    // connection that nobody offered.
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if (named != nullptr && *named != '\0') {
+        return;
+    }
+    std::string drivers;
+    for (const auto& [driver, variable] :
+         {std::pair{"x11", "DISPLAY"}, std::pair{"wayland", "WAYLAND_DISPLAY"}}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            drivers += drivers.empty() ? driver : std::string{","} + driver;
+        }
+    }
+    if (!drivers.empty()) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    }
 }
 
 bool RealDisplayDriver(std::string_view driver) {

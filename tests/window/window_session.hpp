@@ -76,6 +76,7 @@ public:
     XClient::Window Window() const { return window_; }
     test::ChildProcess& Game() { return game_; }
     const std::string& Display() const { return xvfb_.Display(); }
+    pid_t ServerPid() const { return xvfb_.Pid(); }
 
 private:
     struct Shown {
