@@ -127,5 +127,21 @@ TEST(WindowEnd, ATerminationSignalEndsAStartThatWaitsForTheDisplay) {
     ExpectEndBy(game, SIGTERM);
 }
 
+TEST(WindowEnd, ALostDisplayEndsTheProgramWithStatus1AndTheGamesOwnLine) {
+    using namespace std::chrono_literals;
+    test::XvfbServer xvfb{1600, 1000};
+    test::ChildProcess game = StartGame({NOUGHTS_BINARY, "--window"}, GameEnvironment(xvfb.Display()));
+    {
+        // Gone before the server goes, since Xlib ends any client whose connection breaks.
+        XClient x{xvfb.Display()};
+        ASSERT_TRUE(x.WaitForWindowOf(game.Pid(), 20s)) << game.Output();
+    }
+    kill(xvfb.Pid(), SIGKILL);
+    const auto status = game.WaitEnd(10s);
+    ASSERT_TRUE(status) << "still running without its display";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    EXPECT_EQ(game.Output(), "noughts: the connection to the display was lost\n");
+}
+
 }  // namespace
 }  // namespace noughts::window_test
