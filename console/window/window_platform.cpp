@@ -20,7 +20,6 @@
 #include "console/textmode/shown_blink.hpp"
 #include "console/textmode/typed_text.hpp"
 #include "console/window/key_map.hpp"
-#include "console/window/lost_display.hpp"
 
 namespace noughts {
 
@@ -84,7 +83,6 @@ WindowPlatform::WindowPlatform(Sound sound, const char* fontPath)
                                              "answers (SDL offered its \""} +
                                  SDL_GetCurrentVideoDriver() + "\" driver)");
     }
-    ReportLostDisplayInOneLine();
     window_.emplace();
     SDL_StartTextInput();
     speaker_ = sound == Sound::muted ? std::make_unique<SilentSpeaker>() : OpenSpeaker(epoch_);

@@ -16,6 +16,7 @@
 #include "console/window/console_font.hpp"
 #include "console/window/termination_signals.hpp"
 #include "console/window/text_mode_window.hpp"
+#include "console/window/xlib_errors.hpp"
 
 union SDL_Event;
 
@@ -80,6 +81,8 @@ private:
     TerminationSignals signals_{};
     SteadyTime epoch_ = std::chrono::steady_clock::now();
     Font8x16 font_;
+    // Before SDL's video, which keeps the handlers it finds.
+    XlibErrors xlibErrors_{};
     std::optional<SdlSubsystem> video_{};
     std::optional<TextModeWindow> window_{};
     std::unique_ptr<Speaker> speaker_{};
