@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/window/x11_window_size.hpp"
+
 namespace noughts {
 
 namespace {
@@ -45,7 +47,7 @@ TextModeWindow::TextModeWindow() {
     if (surface_ == nullptr) {
         Fail("cannot draw in the window");
     }
-    fit_ = FitFrame(surface_->w, surface_->h);
+    Fit();
 }
 
 TextModeWindow::~TextModeWindow() {
@@ -78,10 +80,22 @@ void TextModeWindow::Resized() {
     if (surface_ == nullptr) {
         return;
     }
-    fit_ = FitFrame(surface_->w, surface_->h);
+    Fit();
     if (frame_ != nullptr) {
         DrawAll();
     }
+}
+
+void TextModeWindow::Fit() {
+    // SDL's pixels are for the size SDL asked for; the window system shows as many of them,
+    // from the top left, as the window really has.
+    int width = surface_->w;
+    int height = surface_->h;
+    if (const std::optional<WindowSize> real = X11WindowSize(window_)) {
+        width = std::min(width, real->width);
+        height = std::min(height, real->height);
+    }
+    fit_ = FitFrame(width, height);
 }
 
 void TextModeWindow::Exposed() {
@@ -147,6 +161,19 @@ std::optional<PixelRect> TextModeWindow::DrawPart(const PixelRect& part) {
         SDL_UnlockSurface(surface_);
     }
     return PixelRect{left, top, right - left, bottom - top};
+}
+
+void TextModeWindow::FullScreenKeyPressed(std::uint32_t timestampMs, bool repeated) {
+    // A held key toggles once. SDL takes a press that follows the last release within the
+    // same millisecond of the X server for its auto-repeat, so two presses at once would
+    // toggle once; no auto-repeat begins that soon after the press.
+    constexpr std::uint32_t soonerThanAnyRepeatMs = 50;
+    if (!repeated) {
+        firstFullScreenKeyMs_ = timestampMs;
+    } else if (timestampMs - firstFullScreenKeyMs_ >= soonerThanAnyRepeatMs) {
+        return;
+    }
+    ToggleFullScreen();
 }
 
 void TextModeWindow::ToggleFullScreen() {

@@ -40,10 +40,16 @@ public:
     void Resized();
     // After the window system has lost the window's contents.
     void Exposed();
-    // Between full screen on the desktop's resolution and the window as it was.
-    void ToggleFullScreen();
+    // The full-screen key went down at `timestampMs`, SDL's time of the event; `repeated`:
+    // SDL takes it for the key's auto-repeat.
+    void FullScreenKeyPressed(std::uint32_t timestampMs, bool repeated);
+
 
 private:
+    // Between full screen on the desktop's resolution and the window as it was.
+    void ToggleFullScreen();
+    // Lays the picture out for the window's pixels.
+    void Fit();
     // The border and the whole picture, then the whole window to the screen.
     void DrawAll();
     // The picture's `part` scaled into the window's pixels; returns the window pixels it
@@ -55,6 +61,7 @@ private:
     FrameFit fit_{};
     const PixelFrame* frame_ = nullptr;
     std::uint32_t shownBorderRgb_ = 0;
+    std::uint32_t firstFullScreenKeyMs_ = 0;  // the last press that SDL took for no repeat
     std::vector<std::uint32_t> scaledRow_{};
 };
 

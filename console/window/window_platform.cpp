@@ -151,8 +151,8 @@ void WindowPlatform::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
             swallowText_ = action.swallowsText;
             if (action.kind == KeyAction::Kind::key) {
                 Deliver(keys, action.key);
-            } else if (action.kind == KeyAction::Kind::toggleFullScreen && event.key.repeat == 0) {
-                window_->ToggleFullScreen();
+            } else if (action.kind == KeyAction::Kind::toggleFullScreen) {
+                window_->FullScreenKeyPressed(event.key.timestamp, event.key.repeat != 0);
             }
             return;
         }

@@ -4,7 +4,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,10 +11,6 @@
 namespace noughts {
 
 namespace {
-
-// SDL loads Xlib at run time, and the program does not link it: its functions are looked up.
-using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
-using SetIoErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
 
 XErrorHandler xlibErrorHandler = nullptr;
 
@@ -37,26 +32,12 @@ int OnLostConnection(Display*) {
 
 }  // namespace
 
-XlibErrors::XlibErrors() : xlib_(dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL)) {
-    if (xlib_ == nullptr) {
-        return;
-    }
-    auto* setError = reinterpret_cast<SetErrorHandler>(dlsym(xlib_, "XSetErrorHandler"));
-    auto* setIoError = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib_, "XSetIOErrorHandler"));
-    if (setError == nullptr || setIoError == nullptr) {
-        return;
-    }
-    const XErrorHandler previous = setError(OnError);
+XlibErrors::XlibErrors() {
+    const XErrorHandler previous = XSetErrorHandler(OnError);
     if (previous != OnError) {
         xlibErrorHandler = previous;
     }
-    setIoError(OnLostConnection);
-}
-
-XlibErrors::~XlibErrors() {
-    if (xlib_ != nullptr) {
-        dlclose(xlib_);
-    }
+    XSetIOErrorHandler(OnLostConnection);
 }
 
 }  // namespace noughts

@@ -14,16 +14,10 @@ namespace noughts {
 //   that connection, which Xlib reads as SDL closes it at the end, and which ended the game
 //   with status 1. That error is ignored; every other one is Xlib's as before.
 // Construct it before SDL's video starts, so that SDL, which puts back the handler it found
-// when it goes, puts back these. Does nothing where Xlib is not installed.
+// when it goes, puts back these. Process-wide: one at a time.
 class XlibErrors {
 public:
     XlibErrors();
-    ~XlibErrors();
-    XlibErrors(const XlibErrors&) = delete;
-    XlibErrors& operator=(const XlibErrors&) = delete;
-
-private:
-    void* xlib_ = nullptr;  // held loaded, so that the handlers stay set while SDL loads it
 };
 
 }  // namespace noughts

@@ -106,8 +106,7 @@ WindowSession::WindowSession(const Options& options)
     x_.Focus(window_);
 }
 
-void WindowSession::Type(const std::vector<TypedKey>& keys) {
-    constexpr std::chrono::milliseconds between{30};
+void WindowSession::Type(const std::vector<TypedKey>& keys, std::chrono::milliseconds between) {
     std::vector<std::string> argv = {NOUGHTS_XDOTOOL, "key", "--delay",
                                      std::to_string(between.count())};
     auto when = std::chrono::steady_clock::now() - steadyStart_;
@@ -131,14 +130,18 @@ std::optional<ScreenModel> WindowSession::ExpectShown(std::chrono::milliseconds 
     return shown->screen;
 }
 
+void WindowSession::Hold(const std::string& keysym, std::chrono::milliseconds duration) {
+    const std::vector<std::string> environment =
+        test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()});
+    test::RunToEnd({NOUGHTS_XDOTOOL, "keydown", keysym}, environment);
+    std::this_thread::sleep_for(duration);
+    test::RunToEnd({NOUGHTS_XDOTOOL, "keyup", keysym}, environment);
+}
+
 std::optional<int> WindowSession::HoldAndExpect(const TypedKey& key,
                                                 std::chrono::milliseconds duration) {
     const auto pressed = std::chrono::steady_clock::now() - steadyStart_;
-    const std::vector<std::string> environment =
-        test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()});
-    test::RunToEnd({NOUGHTS_XDOTOOL, "keydown", key.keysym}, environment);
-    std::this_thread::sleep_for(duration);
-    test::RunToEnd({NOUGHTS_XDOTOOL, "keyup", key.keysym}, environment);
+    Hold(key.keysym, duration);
     // The X server repeats a held key at most 50 times a second.
     const int most = static_cast<int>(duration / 20ms) + 2;
     std::vector<GameReplica> alternatives;

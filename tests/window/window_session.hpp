@@ -56,13 +56,16 @@ public:
     WindowSession() : WindowSession(Options{}) {}
     explicit WindowSession(const Options& options);
 
-    // Types `keys` into the window, and gives the replica the same PC keys.
-    void Type(const std::vector<TypedKey>& keys);
+    // Types `keys` into the window, `between` apart, and gives the replica the same PC keys.
+    void Type(const std::vector<TypedKey>& keys,
+              std::chrono::milliseconds between = std::chrono::milliseconds{30});
     // Waits until a capture of the window shows exactly what the replica's console shows after
     // the keys so far, in one of its blink phases. Returns that screen; on failure, records
     // it with the difference seen last and returns nullopt.
     std::optional<ScreenModel> ExpectShown(std::chrono::milliseconds limit = std::chrono::seconds{
                                                20});
+    // Holds the key `keysym` down for `duration`, so that the X server repeats it.
+    void Hold(const std::string& keysym, std::chrono::milliseconds duration);
     // Holds `key` down for `duration`, so that the X server repeats it, and waits until the
     // window shows what the console shows for the key typed some number of times. Returns
     // that number, or records the failure and returns nullopt.
