@@ -130,18 +130,22 @@ std::optional<ScreenModel> WindowSession::ExpectShown(std::chrono::milliseconds 
     return shown->screen;
 }
 
-void WindowSession::Hold(const std::string& keysym, std::chrono::milliseconds duration) {
-    const std::vector<std::string> environment =
-        test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()});
-    test::RunToEnd({NOUGHTS_XDOTOOL, "keydown", keysym}, environment);
-    std::this_thread::sleep_for(duration);
-    test::RunToEnd({NOUGHTS_XDOTOOL, "keyup", keysym}, environment);
+void WindowSession::KeyDown(const std::string& keysym) {
+    test::RunToEnd({NOUGHTS_XDOTOOL, "keydown", keysym},
+                   test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()}));
+}
+
+void WindowSession::KeyUp(const std::string& keysym) {
+    test::RunToEnd({NOUGHTS_XDOTOOL, "keyup", keysym},
+                   test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()}));
 }
 
 std::optional<int> WindowSession::HoldAndExpect(const TypedKey& key,
                                                 std::chrono::milliseconds duration) {
     const auto pressed = std::chrono::steady_clock::now() - steadyStart_;
-    Hold(key.keysym, duration);
+    KeyDown(key.keysym);
+    std::this_thread::sleep_for(duration);
+    KeyUp(key.keysym);
     // The X server repeats a held key at most 50 times a second.
     const int most = static_cast<int>(duration / 20ms) + 2;
     std::vector<GameReplica> alternatives;

@@ -64,8 +64,9 @@ public:
     // it with the difference seen last and returns nullopt.
     std::optional<ScreenModel> ExpectShown(std::chrono::milliseconds limit = std::chrono::seconds{
                                                20});
-    // Holds the key `keysym` down for `duration`, so that the X server repeats it.
-    void Hold(const std::string& keysym, std::chrono::milliseconds duration);
+    // Puts the key `keysym` down, or lets it up again; held, the X server repeats it.
+    void KeyDown(const std::string& keysym);
+    void KeyUp(const std::string& keysym);
     // Holds `key` down for `duration`, so that the X server repeats it, and waits until the
     // window shows what the console shows for the key typed some number of times. Returns
     // that number, or records the failure and returns nullopt.

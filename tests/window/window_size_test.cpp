@@ -111,11 +111,16 @@ TEST(WindowSize, F11HeldDownTogglesOnce) {
     WindowSession session{options};
     ASSERT_TRUE(session.ExpectShown());
     const Geometry fullScreen{0, 0, options.screenWidth, options.screenHeight};
-    // Past the X server's auto-repeat delay, so that it repeats the key many times.
-    session.Hold("F11", 1500ms);
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(session.X().WaitForGeometry(session.Window(), fullScreen, 5s))
-        << "the program wrote: " << session.Game().Output();
+    session.KeyDown("F11");
+    EXPECT_TRUE(session.X().WaitForGeometry(session.Window(), fullScreen, 5s));
+    // Past the X server's auto-repeat delay, while it repeats the key many times, the window
+    // stays in full screen.
+    std::this_thread::sleep_for(700ms);
+    for (int look = 0; look < 20; ++look) {
+        EXPECT_EQ(session.X().GeometryOf(session.Window()), fullScreen) << "look " << look;
+        std::this_thread::sleep_for(40ms);
+    }
+    session.KeyUp("F11");
     EXPECT_TRUE(session.ExpectShown());
 }
 
