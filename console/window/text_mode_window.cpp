@@ -5,10 +5,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "console/window/rgba_png.hpp"
+#include "console/window/window_icon.hpp"
 #include "console/window/x11_window_size.hpp"
 
 namespace noughts {
@@ -35,6 +38,7 @@ TextModeWindow::TextModeWindow() {
     if (window_ == nullptr) {
         Fail("cannot open a window");
     }
+    SetIcon();
     // Smaller than the picture, the window would cut its edges off.
     SDL_SetWindowMinimumSize(window_, PixelFrame::width, PixelFrame::height);
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
@@ -52,6 +56,19 @@ TextModeWindow::TextModeWindow() {
 
 TextModeWindow::~TextModeWindow() {
     SDL_DestroyWindow(window_);
+}
+
+void TextModeWindow::SetIcon() {
+    // For the window managers and panels that do not find the installed icon by the
+    // desktop entry.
+    std::optional<RgbaImage> icon = DecodeRgbaPng(WindowIconPng());
+    assert(icon);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon->rgba.data(), icon->width, icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
 }
 
 void TextModeWindow::Show() {

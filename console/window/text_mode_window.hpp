@@ -46,6 +46,8 @@ public:
 
 
 private:
+    // Gives the window the game's icon.
+    void SetIcon();
     // Between full screen on the desktop's resolution and the window as it was.
     void ToggleFullScreen();
     // Lays the picture out for the window's pixels.

@@ -69,5 +69,20 @@ TEST(WindowStart, ADisplaySetButUnusableFailsInOneLineInsteadOfAnInvisibleWindow
     }
 }
 
+TEST(WindowStart, TheWindowCarriesTheGamesIcon) {
+    WindowSession session;
+    ASSERT_TRUE(session.ExpectShown());
+    // Width, height, then the pixels as 0xAARRGGBB, row by row.
+    const std::vector<unsigned long> icon = session.X().Cardinals(session.Window(), "_NET_WM_ICON");
+    ASSERT_GE(icon.size(), 2u);
+    ASSERT_EQ(icon[0], 64u);
+    ASSERT_EQ(icon[1], 64u);
+    ASSERT_EQ(icon.size(), 2u + 64u * 64u);
+    const auto at = [&icon](int x, int y) { return icon[2 + static_cast<std::size_t>(y) * 64 + x]; };
+    EXPECT_EQ(at(0, 0) >> 24, 0u) << "the corner is transparent";
+    EXPECT_EQ(at(5, 32), 0xFFAA5500u) << "the brown background";
+    EXPECT_EQ(at(32, 32), 0xFF55FFFFu) << "the middle cross, light cyan";
+}
+
 }  // namespace
 }  // namespace noughts::window_test

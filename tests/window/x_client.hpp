@@ -56,6 +56,9 @@ public:
     // mapped, or partly off the screen).
     std::optional<Capture> Grab(Window window);
     void MoveResize(Window window, const Geometry& geometry);
+    // The 32-bit CARDINAL values of `property` on `window`, each below 2^32; empty when it has
+    // none.
+    std::vector<unsigned long> Cardinals(Window window, const char* property);
     // Gives the window the keyboard, as a click on it would.
     void Focus(Window window);
     // What a window manager sends when the window's close button is pressed: the
