@@ -45,6 +45,17 @@ bool SameScreen(const ScreenModel& a, const ScreenModel& b) {
            a.BorderColour() == b.BorderColour();
 }
 
+// `settings` with `replacements` in place of the settings of the same names.
+std::vector<std::string> Replaced(std::vector<std::string> settings,
+                                  const std::vector<std::string>& replacements) {
+    for (const std::string& replacement : replacements) {
+        const std::string name = replacement.substr(0, replacement.find('=') + 1);
+        std::erase_if(settings, [&name](const std::string& s) { return s.starts_with(name); });
+        settings.push_back(replacement);
+    }
+    return settings;
+}
+
 }  // namespace
 
 std::vector<std::string> GameEnvironment(const std::string& display) {
@@ -94,7 +105,8 @@ WindowSession::WindowSession(const Options& options)
                          ? std::optional<StandInWindowManager>{std::in_place, xvfb_.Display()}
                          : std::nullopt),
       started_(RealTimeNow()),
-      game_(StartGame(GameArguments(options.arguments), GameEnvironment(xvfb_.Display()))),
+      game_(StartGame(GameArguments(options.arguments),
+                      Replaced(GameEnvironment(xvfb_.Display()), options.environment))),
       font_(LoadConsoleFont()) {
     const auto window = x_.WaitForWindowOf(game_.Pid(), 20s);
     if (!window) {

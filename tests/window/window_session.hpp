@@ -51,6 +51,8 @@ public:
         // Starts the stand-in window manager before the game, for full screen.
         bool windowManager = false;
         std::vector<std::string> arguments = {"--window"};
+        // NAME=value settings for the program, in place of the tests' own of the same names.
+        std::vector<std::string> environment = {};
     };
 
     WindowSession() : WindowSession(Options{}) {}
