@@ -10,7 +10,6 @@
 #include "tests/sound/heard_tones.hpp"
 #include "tests/sound/monitor_recording.hpp"
 #include "tests/sound/pulse_server.hpp"
-#include "tests/sound/tone_check.hpp"
 #include "tests/window/window_session.hpp"
 
 namespace noughts::window_test {
@@ -34,8 +33,15 @@ TEST(WindowSound, ACharacterThatCodePage437LacksSoundsTheAlertAndTypesNothing) {
     const testing::Recording recording = monitor.Snapshot();
     const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
         recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
-    EXPECT_TRUE(testing::TonesHeardAsQueued(phrases, {{testing::AlertTone()}},
-                                            recording.sampleRateHz));
+    // One tone, the alert's; the shared check's allowance for a stalled output would pass
+    // a single tone that never sounded.
+    ASSERT_EQ(phrases.size(), 1u) << "no alert, or more than one sound";
+    ASSERT_EQ(phrases[0].tones.size(), 1u);
+    const testing::HeardTone& heard = phrases[0].tones[0];
+    const testing::ExpectedTone alert = testing::AlertTone();
+    EXPECT_EQ(heard.divisor, alert.divisor) << heard.FrequencyHz() << " Hz";
+    EXPECT_NEAR(heard.LengthCounts(recording.sampleRateHz), static_cast<double>(alert.lengthCounts),
+                0.02 * static_cast<double>(alert.lengthCounts));
 }
 
 }  // namespace
