@@ -1,0 +1,67 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
+# launch_entry_test.sh ROOT
+# The desktop entry of the package installed below ROOT, started as launchers start it (GLib's
+# `gio launch`, which desktops built on GLib share with gtk-launch, and dex) with root's
+# default PATH, which holds no /usr/games: each must open the game's window. In a mount
+# namespace of its own, /usr/games shows ROOT's, so that the entry finds the game where the
+# package puts it; nothing outside changes. The window opens on an X server of the test's own.
+set -eu
+root=$1
+tmp=$(mktemp -d)
+xvfb=
+game=
+cleanup() {
+    if [ -n "$game" ]; then
+        kill "$game" 2>/dev/null || true
+    fi
+    if [ -n "$xvfb" ]; then
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    fi
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb=$!
+# Xvfb writes its display number once it takes connections.
+timeout 10 sh -c 'while [ ! -s "$0" ]; do sleep 0.1; done' "$tmp/display" || {
+    cat "$tmp/xvfb.log" >&2
+    echo "Xvfb did not start" >&2
+    exit 1
+}
+display=:$(cat "$tmp/display")
+
+# A user who is not root maps itself to root in a user namespace, which may mount there.
+namespace="unshare --map-root-user --mount"
+if [ "$(id -u)" -eq 0 ]; then
+    namespace="unshare --mount"
+fi
+
+status=0
+for launcher in "gio launch" "dex"; do
+    # The launcher's environment is what a session gives it, with root's PATH; the game
+    # plays silently.
+    env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        HOME="$tmp" DISPLAY="$display" SDL_AUDIODRIVER=dummy \
+        $namespace sh -c 'mount --bind "$1/usr/games" /usr/games && exec $2 "$1$3"' sh \
+        "$root" "$launcher" /usr/share/applications/noughts.desktop \
+        >"$tmp/launcher.log" 2>&1 || true
+    if window=$(DISPLAY="$display" timeout 20 xdotool search --sync --class noughts); then
+        game=$(DISPLAY="$display" xdotool getwindowpid "$window")
+        kill "$game"
+        # The game is no child of this shell: tail waits for its end.
+        timeout 10 tail --pid="$game" -f /dev/null || {
+            echo "$launcher: the game did not end on SIGTERM" >&2
+            status=1
+        }
+        game=
+        echo "$launcher: the entry opened the game's window"
+    else
+        cat "$tmp/launcher.log" >&2
+        echo "$launcher: the entry opened no window of the game" >&2
+        status=1
+    fi
+done
+exit $status
