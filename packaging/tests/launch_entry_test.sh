@@ -1,13 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-2.0-or-later
-# launch_entry_test.sh ROOT
+# launch_entry_test.sh [ROOT]
 # The desktop entry of the package installed below ROOT, started as launchers start it (GLib's
 # `gio launch`, which desktops built on GLib share with gtk-launch, and dex) with root's
 # default PATH, which holds no /usr/games: each must open the game's window. In a mount
 # namespace of its own, /usr/games shows ROOT's, so that the entry finds the game where the
-# package puts it; nothing outside changes. The window opens on an X server of the test's own.
+# package puts it; nothing outside changes. Without ROOT, the package installed in the system
+# is started as it is. The window opens on an X server of the test's own.
 set -eu
-root=$1
+root=${1:-}
 tmp=$(mktemp -d)
 xvfb=
 game=
@@ -38,6 +39,11 @@ namespace="unshare --map-root-user --mount"
 if [ "$(id -u)" -eq 0 ]; then
     namespace="unshare --mount"
 fi
+show_games='mount --bind "$1/usr/games" /usr/games'
+if [ -z "$root" ]; then
+    namespace=
+    show_games=true
+fi
 
 status=0
 for launcher in "gio launch" "dex"; do
@@ -45,7 +51,7 @@ for launcher in "gio launch" "dex"; do
     # plays silently.
     env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         HOME="$tmp" DISPLAY="$display" SDL_AUDIODRIVER=dummy \
-        $namespace sh -c 'mount --bind "$1/usr/games" /usr/games && exec $2 "$1$3"' sh \
+        $namespace sh -c "$show_games"' && exec $2 "$1$3"' sh \
         "$root" "$launcher" /usr/share/applications/noughts.desktop \
         >"$tmp/launcher.log" 2>&1 || true
     if window=$(DISPLAY="$display" timeout 20 xdotool search --sync --class noughts); then
