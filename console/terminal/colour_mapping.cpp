@@ -99,10 +99,10 @@ TerminalPair MapAnsiPair(int foreground, int background, ColourDepth depth,
         int best = -1;
         for (int number = 0; number < 16; ++number) {
             if (readable(number) &&
-                (best < 0 || DistanceSquared(PaletteRgb(foreground),
-                                             shown[static_cast<std::size_t>(number)]) <
-                                 DistanceSquared(PaletteRgb(foreground),
-                                                 shown[static_cast<std::size_t>(best)]))) {
+                (best < 0 ||
+                 DistanceSquared(PaletteRgb(foreground), shown[static_cast<std::size_t>(number)]) <
+                     DistanceSquared(PaletteRgb(foreground),
+                                     shown[static_cast<std::size_t>(best)]))) {
                 best = number;
             }
         }

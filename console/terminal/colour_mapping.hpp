@@ -49,8 +49,7 @@ TerminalColour MapPcColour(int pcColour, ColourDepth depth);
 // background is the ANSI colour that `shown` makes nearest to the PC's, and the foreground
 // keeps its name only while it stands out from that background at least as well as it did on
 // the PC (up to 3:1); otherwise it is the nearest colour that does.
-TerminalPair MapPcPair(int foreground, int background, ColourDepth depth,
-                       const AnsiPalette& shown);
+TerminalPair MapPcPair(int foreground, int background, ColourDepth depth, const AnsiPalette& shown);
 
 // The colour that a terminal of `depth` with ANSI colours `shown` shows for `colour`, as a
 // foreground (`bold` counts) or a background.

@@ -75,8 +75,8 @@ short Renderer::PairFor(int foreground, int background) {
         pairs_[static_cast<std::size_t>(foreground)][static_cast<std::size_t>(background)];
     if (pair == 0 && nextPair_ < COLOR_PAIRS && nextPair_ <= 0x7FFF) {
         const TerminalPair colours = Mapped(foreground, background);
-        if (init_extended_pair(nextPair_, colours.foreground.number,
-                               colours.background.number) == OK) {
+        if (init_extended_pair(nextPair_, colours.foreground.number, colours.background.number) ==
+            OK) {
             pair = static_cast<short>(nextPair_++);
         }
     }

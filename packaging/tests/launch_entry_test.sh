@@ -24,15 +24,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Xvfb writes its display number once it takes connections.
+mkfifo "$tmp/display"
 Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
-# Xvfb writes its display number once it takes connections.
-timeout 10 sh -c 'while [ ! -s "$0" ]; do sleep 0.1; done' "$tmp/display" || {
+number=$(timeout 10 head -n 1 "$tmp/display") || true
+if [ -z "$number" ]; then
     cat "$tmp/xvfb.log" >&2
     echo "Xvfb did not start" >&2
     exit 1
-}
-display=:$(cat "$tmp/display")
+fi
+display=:$number
 
 # A user who is not root maps itself to root in a user namespace, which may mount there.
 namespace="unshare --map-root-user --mount"

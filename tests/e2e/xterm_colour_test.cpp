@@ -99,15 +99,14 @@ TEST_P(XtermColours, TheTitleShowsOnBrownAndEveryTextStandsOutFromItsBackground)
     Display* display = test::OpenDisplay(server.Display());
     const std::string errorFile = testing::TempDir() + "xterm-colour-" + param.name + ".log";
 
-    std::vector<std::string> command = {
-        "xterm", "-tn", "xterm", "-fn", "fixed", "-b", "0", "-geometry", "80x25", "-e"};
+    std::vector<std::string> command = {"xterm", "-tn", "xterm",     "-fn",   "fixed",
+                                        "-b",    "0",   "-geometry", "80x25", "-e"};
     command.insert(command.end(), param.launcher.begin(), param.launcher.end());
     command.emplace_back(NOUGHTS_BINARY);
     test::ChildProcess::Options options;
     // Nothing of the terminal that the tests run in: the xterm alone says what it shows.
     options.environment = test::EnvironmentWith(
-        {"DISPLAY=" + server.Display(), "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-         "SDL_AUDIODRIVER=dummy"},
+        {"DISPLAY=" + server.Display(), "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "SDL_AUDIODRIVER=dummy"},
         {"TERM", "COLORTERM", "XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION", "TMUX"});
     options.output = test::Stream::file;
     options.error = test::Stream::file;
@@ -142,8 +141,8 @@ TEST_P(XtermColours, TheTitleShowsOnBrownAndEveryTextStandsOutFromItsBackground)
     int textCells = 0;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            auto counts = ColourCounts(*shown, column * cellWidth, row * cellHeight, cellWidth,
-                                       cellHeight);
+            auto counts =
+                ColourCounts(*shown, column * cellWidth, row * cellHeight, cellWidth, cellHeight);
             const std::uint32_t background = MostCommon(counts);
             counts.erase(background);
             if (counts.empty()) {

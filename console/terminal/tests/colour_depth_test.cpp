@@ -12,8 +12,7 @@ namespace {
 EnvironmentLookup EnvironmentOf(std::map<std::string, std::string> variables) {
     return [variables = std::move(variables)](std::string_view name) {
         const auto found = variables.find(std::string{name});
-        return found == variables.end() ? std::nullopt
-                                        : std::optional<std::string>{found->second};
+        return found == variables.end() ? std::nullopt : std::optional<std::string>{found->second};
     };
 }
 
@@ -45,8 +44,7 @@ TEST(ColourDepth, RicherDescriptionsOfTheSameTerminal) {
     EXPECT_EQ(RicherTerminalNames("xterm", ColourDepth::indexed256), Names{"xterm-256color"});
     EXPECT_EQ(RicherTerminalNames("xterm", ColourDepth::direct),
               (Names{"xterm-direct", "xterm-256color"}));
-    EXPECT_EQ(RicherTerminalNames("xterm-color", ColourDepth::indexed256),
-              Names{"xterm-256color"});
+    EXPECT_EQ(RicherTerminalNames("xterm-color", ColourDepth::indexed256), Names{"xterm-256color"});
     EXPECT_EQ(RicherTerminalNames("rxvt-unicode-88color", ColourDepth::indexed256),
               Names{"rxvt-unicode-256color"});
     EXPECT_EQ(RicherTerminalNames("xterm", ColourDepth::standard16), Names{});

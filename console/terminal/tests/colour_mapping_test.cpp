@@ -101,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ColourMapping, TheLinuxConsoleKeepsEveryColoursName) {
     for (const GamePair pair : gamePairs) {
-        EXPECT_EQ(MapPcPair(pair.foreground, pair.background, ColourDepth::standard8,
-                            vgaAnsiPalette),
-                  (TerminalPair{MapPcColour(pair.foreground, ColourDepth::standard8),
-                                MapPcColour(pair.background, ColourDepth::standard8)}))
+        EXPECT_EQ(
+            MapPcPair(pair.foreground, pair.background, ColourDepth::standard8, vgaAnsiPalette),
+            (TerminalPair{MapPcColour(pair.foreground, ColourDepth::standard8),
+                          MapPcColour(pair.background, ColourDepth::standard8)}))
             << pair.foreground << " on " << pair.background;
     }
 }
