@@ -96,13 +96,12 @@ TerminalPair MapAnsiPair(int foreground, int background, ColourDepth depth,
     int foregroundNumber = PcToAnsi(foreground);
     if (!readable(foregroundNumber)) {
         // Black or white stands out from any background by more than 4.5:1, so one is found.
+        const auto distance = [&](int number) {
+            return DistanceSquared(PaletteRgb(foreground), shown[static_cast<std::size_t>(number)]);
+        };
         int best = -1;
         for (int number = 0; number < 16; ++number) {
-            if (readable(number) &&
-                (best < 0 ||
-                 DistanceSquared(PaletteRgb(foreground), shown[static_cast<std::size_t>(number)]) <
-                     DistanceSquared(PaletteRgb(foreground),
-                                     shown[static_cast<std::size_t>(best)]))) {
+            if (readable(number) && (best < 0 || distance(number) < distance(best))) {
                 best = number;
             }
         }
@@ -134,6 +133,7 @@ double ContrastRatio(std::uint32_t a, std::uint32_t b) {
 }
 
 std::uint32_t ShownRgb(TerminalColour colour, ColourDepth depth, const AnsiPalette& shown) {
+    assert(depth != ColourDepth::none);
     switch (depth) {
         case ColourDepth::direct:
             return static_cast<std::uint32_t>(colour.number) & 0xFFFFFF;
@@ -144,7 +144,7 @@ std::uint32_t ShownRgb(TerminalColour colour, ColourDepth depth, const AnsiPalet
         case ColourDepth::standard8:
             return shown[static_cast<std::size_t>(colour.number + (colour.bold ? 8 : 0))];
         case ColourDepth::none:
-            return colour.bold ? 0xFFFFFF : 0xAAAAAA;
+            break;
     }
     return 0;
 }

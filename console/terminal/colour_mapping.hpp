@@ -51,8 +51,8 @@ TerminalColour MapPcColour(int pcColour, ColourDepth depth);
 // the PC (up to 3:1); otherwise it is the nearest colour that does.
 TerminalPair MapPcPair(int foreground, int background, ColourDepth depth, const AnsiPalette& shown);
 
-// The colour that a terminal of `depth` with ANSI colours `shown` shows for `colour`, as a
-// foreground (`bold` counts) or a background.
+// The colour that a terminal of `depth` (not monochrome) with ANSI colours `shown` shows for
+// `colour`, as a foreground (`bold` counts) or a background.
 std::uint32_t ShownRgb(TerminalColour colour, ColourDepth depth, const AnsiPalette& shown);
 
 // The contrast ratio of two colours (1 to 21) as the Web Content Accessibility Guidelines

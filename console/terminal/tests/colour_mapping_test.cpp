@@ -109,7 +109,7 @@ TEST(ColourMapping, TheLinuxConsoleKeepsEveryColoursName) {
     }
 }
 
-TEST(ColourMapping, XtermsEightColoursShowBrownAsRedAndTheDrawsBannerInYellow) {
+TEST(ColourMapping, OnXtermsStandardColoursBrownIsRedAndNoTextNearlyMatchesItsBackground) {
     struct Case {
         int foreground;
         int background;
