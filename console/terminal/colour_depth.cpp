@@ -9,8 +9,9 @@ namespace noughts {
 
 namespace {
 
-// The suffixes by which terminfo names a terminal's variants of fewer colours.
-constexpr std::array<std::string_view, 3> fewerColourSuffixes = {"-color", "-16color", "-88color"};
+// The suffixes by which terminfo names a terminal's variants of fewer colours than direct.
+constexpr std::array<std::string_view, 4> fewerColourSuffixes = {"-color", "-16color", "-88color",
+                                                                 "-256color"};
 
 bool Set(const EnvironmentLookup& environment, std::string_view name) {
     const auto value = environment(name);

@@ -45,6 +45,9 @@ TEST(ColourDepth, RicherDescriptionsOfTheSameTerminal) {
     EXPECT_EQ(RicherTerminalNames("xterm", ColourDepth::direct),
               (Names{"xterm-direct", "xterm-256color"}));
     EXPECT_EQ(RicherTerminalNames("xterm-color", ColourDepth::indexed256), Names{"xterm-256color"});
+    // GNOME Terminal: TERM=xterm-256color, COLORTERM=truecolor.
+    EXPECT_EQ(RicherTerminalNames("xterm-256color", ColourDepth::direct),
+              (Names{"xterm-direct", "xterm-256color"}));
     EXPECT_EQ(RicherTerminalNames("rxvt-unicode-88color", ColourDepth::indexed256),
               Names{"rxvt-unicode-256color"});
     EXPECT_EQ(RicherTerminalNames("xterm", ColourDepth::standard16), Names{});
