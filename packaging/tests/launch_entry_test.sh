@@ -36,15 +36,19 @@ if [ -z "$number" ]; then
 fi
 display=:$number
 
-# A user who is not root maps itself to root in a user namespace, which may mount there.
-namespace="unshare --map-root-user --mount"
-if [ "$(id -u)" -eq 0 ]; then
-    namespace="unshare --mount"
-fi
+# Root may make a mount namespace; anyone may where user namespaces are allowed, mapped to
+# root in one of their own.
 show_games='mount --bind "$1/usr/games" /usr/games'
 if [ -z "$root" ]; then
     namespace=
     show_games=true
+elif unshare --mount true 2>/dev/null; then
+    namespace="unshare --mount"
+elif unshare --map-root-user --mount true 2>/dev/null; then
+    namespace="unshare --map-root-user --mount"
+else
+    echo "no mount namespace can be made here, so the entry cannot find the game below $root" >&2
+    exit 1
 fi
 
 status=0
