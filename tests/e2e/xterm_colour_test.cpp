@@ -14,6 +14,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,6 +76,11 @@ std::uint32_t MostCommon(const std::map<std::uint32_t, int>& counts) {
         ->first;
 }
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 std::string Hex(std::uint32_t rgb) {
     char text[8];
     std::snprintf(text, sizeof text, "#%06X", rgb);
@@ -97,11 +105,14 @@ TEST_P(XtermColours, TheTitleShowsOnBrownAndEveryTextStandsOutFromItsBackground)
     const XtermCase& param = GetParam();
     test::XvfbServer server(1024, 768);
     Display* display = test::OpenDisplay(server.Display());
-    const std::string errorFile = testing::TempDir() + "xterm-colour-" + param.name + ".log";
+    const std::string name = testing::TempDir() + "xterm-colour-" + param.name;
+    // The game's own error output, kept when the test fails.
+    const std::string gameErrors = name + "-game.log";
 
     std::vector<std::string> command = {"xterm", "-tn", "xterm",     "-fn",   "fixed",
                                         "-b",    "0",   "-geometry", "80x25", "-e"};
     command.insert(command.end(), param.launcher.begin(), param.launcher.end());
+    command.insert(command.end(), {"sh", "-c", "exec \"$@\" 2>\"$0\"", gameErrors});
     command.emplace_back(NOUGHTS_BINARY);
     test::ChildProcess::Options options;
     // Nothing of the terminal that the tests run in: the xterm alone says what it shows.
@@ -110,11 +121,14 @@ TEST_P(XtermColours, TheTitleShowsOnBrownAndEveryTextStandsOutFromItsBackground)
         {"TERM", "COLORTERM", "XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION", "TMUX"});
     options.output = test::Stream::file;
     options.error = test::Stream::file;
-    options.outputFile = errorFile;
+    options.outputFile = name + "-xterm.log";
     test::ChildProcess xterm(command, options);
+    const auto said = [&] {
+        return "; xterm said: " + xterm.Output() + "; the game said: " + ReadText(gameErrors);
+    };
 
     const auto window = test::WaitForWindowOf(display, xterm.Pid(), 20s, 20ms);
-    ASSERT_TRUE(window) << "no xterm window; xterm said: " << xterm.Output();
+    ASSERT_TRUE(window) << "no xterm window" << said();
 
     // The title is drawn once; two captures alike a moment apart, on a screen that is no
     // longer xterm's own white, show it whole.
@@ -130,7 +144,7 @@ TEST_P(XtermColours, TheTitleShowsOnBrownAndEveryTextStandsOutFromItsBackground)
             break;
         }
     }
-    ASSERT_TRUE(shown) << "the title did not settle; xterm said: " << xterm.Output();
+    ASSERT_TRUE(shown) << "the title did not settle" << said();
     ASSERT_EQ(shown->width % columns, 0) << shown->width;
     ASSERT_EQ(shown->height % rows, 0) << shown->height;
     const int cellWidth = shown->width / columns;
@@ -157,8 +171,11 @@ TEST_P(XtermColours, TheTitleShowsOnBrownAndEveryTextStandsOutFromItsBackground)
         }
     }
     // The title's lines, the noughts and crosses, the notices and the prompt.
-    EXPECT_GT(textCells, 200);
+    EXPECT_GT(textCells, 200) << said();
     XCloseDisplay(display);
+    if (!HasFailure()) {
+        std::filesystem::remove(gameErrors);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
