@@ -89,7 +89,7 @@ bool Reach(GamePane& pane, Moment moment) {
 
 class ClosedTerminalTest : public testing::TestWithParam<ClosedCase> {};
 
-TEST_P(ClosedTerminalTest, EndsTheGameThatIsNotItsSession) {
+TEST_P(ClosedTerminalTest, EndsAGameOfAnotherSession) {
     GamePane::Options options;
     options.launcher = {"setsid"};
     GamePane pane(options);
