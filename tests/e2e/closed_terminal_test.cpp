@@ -117,8 +117,7 @@ TEST_P(ClosedTerminalTest, EndsAGameOfAnotherSession) {
 INSTANTIATE_TEST_SUITE_P(Moments, ClosedTerminalTest,
                          testing::Values(ClosedCase{"AtTheTitle", Moment::title},
                                          ClosedCase{"DuringAnAnswer", Moment::typedAnswer},
-                                         ClosedCase{"DuringTheWinAnimation",
-                                                    Moment::winAnimation}),
+                                         ClosedCase{"DuringTheWinAnimation", Moment::winAnimation}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -39,7 +39,8 @@ bool WriteTo(const std::string& terminal, std::string_view bytes) {
     if (fd < 0) {
         return false;
     }
-    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const bool written =
+        write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     close(fd);
     return written;
 }

@@ -38,8 +38,7 @@ int StopReports(const PaneCapture& capture) {
 // Stops the game for the `round`th time, checks that the shell has the terminal as before the
 // game, and brings the game back with fg. Returns whether the game's screen came back as
 // `before`.
-bool StopAndContinue(GamePane& pane, bool typed, pid_t pid, const GameScreen& before,
-                     int round) {
+bool StopAndContinue(GamePane& pane, bool typed, pid_t pid, const GameScreen& before, int round) {
     SCOPED_TRACE("stop " + std::to_string(round));
     if (typed) {
         pane.Press({"C-z"});
