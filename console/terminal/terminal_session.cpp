@@ -221,6 +221,12 @@ void TerminalSession::TakeBack(bool afresh) {
     if (afresh && released_) {
         tcgetattr(STDIN_FILENO, &savedModes_);
     }
+    if (!released_) {
+        // Stopped by someone else, who may have left the alternate screen or turned the
+        // cursor meanwhile: curses leaves its screen here so that the next update enters it
+        // again and sends every mode it keeps, not only those it believes have changed.
+        endwin();
+    }
     released_ = false;
     SetProgramModes();
     winsize size{};
