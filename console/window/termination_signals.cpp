@@ -4,7 +4,7 @@
 
 #include <pthread.h>
 
-#include <cstdlib>
+#include "console/native/signal_end.hpp"
 
 namespace noughts {
 
@@ -44,7 +44,7 @@ void TerminationSignals::WatchLoop() {
         }
         if (!receiver_) {
             // Nothing that the kernel does not release itself is held yet, or any more.
-            Reraise(signalNumber);
+            EndBySignal(signalNumber);
         }
         receiver_(signalNumber);
         if (!stopped_.wait_for(lock, grace_, [this] { return stopping_; })) {
@@ -52,7 +52,7 @@ void TerminationSignals::WatchLoop() {
             // call to a display server that stopped answering. Where a signal leaves no other
             // way, the process ends by it without releasing what it holds; the kernel closes
             // the connections to the display and the sound server.
-            Reraise(signalNumber);
+            EndBySignal(signalNumber);
         }
         return;
     }
@@ -74,16 +74,6 @@ void TerminationSignals::Stop() {
     stopped_.notify_all();
     pthread_kill(watcher_.native_handle(), stopSignal);
     watcher_.join();
-}
-
-void TerminationSignals::Reraise(int signalNumber) {
-    signal(signalNumber, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signalNumber);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signalNumber);
-    std::_Exit(128 + signalNumber);
 }
 
 }  // namespace noughts

@@ -12,6 +12,8 @@
 #include <semaphore>
 #include <thread>
 
+#include "console/native/signal_end.hpp"
+
 namespace noughts {
 namespace {
 
@@ -81,7 +83,7 @@ TEST(TerminationSignals, AReceiverThatEndsTheProcessItselfEndsItByTheSignal) {
         handed.acquire();
         signals.Stop();
         std::this_thread::sleep_for(300ms);  // past the grace: the stopped watch does nothing
-        TerminationSignals::Reraise(SIGTERM);
+        EndBySignal(SIGTERM);
     });
     EXPECT_EQ(end.received, SIGTERM);
     ASSERT_TRUE(WIFSIGNALED(end.status)) << end.status;
@@ -109,12 +111,12 @@ TEST(TerminationSignals, StoppingLeavesTheMaskAsItWasAndIsNoSignalOfItsOwn) {
     EXPECT_FALSE(sigismember(&pending, SIGTERM));
 }
 
-TEST(TerminationSignals, ReraiseEndsTheProcessByTheSignal) {
+TEST(TerminationSignals, EndBySignalEndsTheProcessByABlockedSignal) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         TerminationSignals signals;
-        TerminationSignals::Reraise(SIGHUP);
+        EndBySignal(SIGHUP);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
