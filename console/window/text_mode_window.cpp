@@ -12,6 +12,7 @@
 
 #include "console/window/rgba_png.hpp"
 #include "console/window/window_icon.hpp"
+#include "console/window/window_pixels.hpp"
 #include "console/window/x11_window_size.hpp"
 
 namespace noughts {
@@ -47,7 +48,8 @@ TextModeWindow::TextModeWindow() {
         // every change and, without a graphics card, rasterises it on every processor.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    surface_ = SDL_GetWindowSurface(window_);
+    pixels_.emplace(window_);
+    surface_ = pixels_->Acquire();
     if (surface_ == nullptr) {
         Fail("cannot draw in the window");
     }
@@ -55,6 +57,7 @@ TextModeWindow::TextModeWindow() {
 }
 
 TextModeWindow::~TextModeWindow() {
+    pixels_.reset();
     SDL_DestroyWindow(window_);
 }
 
@@ -87,13 +90,13 @@ void TextModeWindow::Draw(const PixelFrame& frame, std::optional<PixelRect> chan
     }
     if (const auto covered = DrawPart(*changed)) {
         const SDL_Rect rect{covered->x, covered->y, covered->width, covered->height};
-        SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+        pixels_->PresentRect(rect);
     }
 }
 
 void TextModeWindow::Resized() {
-    // SDL makes the window's pixels anew for the new size.
-    surface_ = SDL_GetWindowSurface(window_);
+    // The window's pixels are made anew for the new size.
+    surface_ = pixels_->Acquire();
     if (surface_ == nullptr) {
         return;
     }
@@ -118,7 +121,7 @@ void TextModeWindow::Fit() {
 void TextModeWindow::Exposed() {
     // The pixels are still SDL's; only the window system's copy is gone. When the window's
     // size has changed meanwhile, SDL refuses the old pixels.
-    if (frame_ != nullptr && (surface_ == nullptr || SDL_UpdateWindowSurface(window_) != 0)) {
+    if (frame_ != nullptr && (surface_ == nullptr || !pixels_->PresentAll())) {
         Resized();
     }
 }
@@ -133,7 +136,7 @@ void TextModeWindow::DrawAll() {
                             static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb)));
     shownBorderRgb_ = rgb;
     DrawPart(PixelRect{0, 0, PixelFrame::width, PixelFrame::height});
-    SDL_UpdateWindowSurface(window_);
+    pixels_->PresentAll();
 }
 
 std::optional<PixelRect> TextModeWindow::DrawPart(const PixelRect& part) {

@@ -9,6 +9,7 @@
 #include "console/textmode/frame_fit.hpp"
 #include "console/textmode/frame_painter.hpp"
 #include "console/textmode/pixel_frame.hpp"
+#include "console/window/window_pixels.hpp"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -59,7 +60,8 @@ private:
     std::optional<PixelRect> DrawPart(const PixelRect& part);
 
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;  // SDL's, valid until the window's size changes
+    std::optional<WindowPixels> pixels_{};
+    SDL_Surface* surface_ = nullptr;  // the pixels', valid until the window's size changes
     FrameFit fit_{};
     const PixelFrame* frame_ = nullptr;
     std::uint32_t shownBorderRgb_ = 0;
