@@ -30,6 +30,26 @@ std::optional<XClient::Window> XClient::WaitForWindowOf(pid_t pid,
     return test::WaitForWindowOf(display_, pid, limit, 20ms);
 }
 
+std::vector<XClient::Window> XClient::TopLevelWindows() {
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0) {
+        windows.assign(children, children + count);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return windows;
+}
+
+void XClient::MovePointer(int x, int y) {
+    XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
+    XSync(display_, False);
+}
+
 bool XClient::Mapped(Window window) {
     return test::Mapped(display_, window);
 }

@@ -47,6 +47,10 @@ public:
 
     // The top-level window of process `pid` (by its _NET_WM_PID), once it is mapped.
     std::optional<Window> WaitForWindowOf(pid_t pid, std::chrono::milliseconds limit);
+    // The children of the root window, bottom first.
+    std::vector<Window> TopLevelWindows();
+    // Puts the pointer at (x, y) of the screen.
+    void MovePointer(int x, int y);
     // Whether `window` still exists and is mapped.
     bool Mapped(Window window);
     std::optional<Geometry> GeometryOf(Window window);
