@@ -18,10 +18,11 @@ namespace noughts {
 
 // The window that shows the 720 x 400 picture of the text screen: scaled by the largest whole
 // number that fits its drawable, centred, every picture pixel a sharp block of screen pixels,
-// the rest of the window in the border colour. It draws into the pixels SDL keeps for the
-// window (on X11 an image in memory shared with the server) and hands the window system only
-// the part that changed, so that a blinking cursor costs the pixels of one cell. Draws only
-// when told: there is no render loop. Needs SDL's video subsystem for its whole life.
+// the rest of the window in the border colour. It draws into the window's pixels (on X11 an
+// image in memory shared with the server; on Wayland a texture of the display's own pixels)
+// and hands the window system only the part that changed, so that on X11 a blinking cursor
+// costs the pixels of one cell. Draws only when told: there is no render loop. Needs SDL's
+// video subsystem for its whole life.
 class TextModeWindow {
 public:
     // Creates the window hidden, twice the picture's size where the display has room for that,
