@@ -157,6 +157,12 @@ async function readOneVersion(handle, deadline) {
       }
       filled += bytesRead;
     }
+    // A truncation sets the size before the times, so an empty file may be one that a rewrite
+    // has just cut, still under the times of the version before: it is taken for empty once it
+    // has stayed so a while.
+    if (before.size === 0) {
+      await sleep(settleMs);
+    }
     if (filled === bytes.length && sameVersion(before, await handle.stat())) {
       return {bytes, stat: before};
     }
