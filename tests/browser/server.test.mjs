@@ -218,6 +218,66 @@ describe('the server under faults', () => {
   });
 });
 
+// The server in a process that has used up its descriptors but one, which the client's
+// connection takes: every file it opens then fails with EMFILE. A line on its input gives them
+// back.
+const starved = `
+import fs from 'node:fs';
+const {serveFolder} = await import(process.argv[1]);
+const {url} = await serveFolder(process.argv[2]);
+const held = [];
+for (;;) {
+  try {
+    held.push(fs.openSync('/dev/null', 'r'));
+  } catch (error) {
+    if (error.code !== 'EMFILE') {
+      throw error;
+    }
+    break;
+  }
+}
+fs.closeSync(held.pop());
+console.log(url);
+process.stdin.once('data', () => {
+  held.forEach((fd) => fs.closeSync(fd));
+  console.log('given back');
+});
+`;
+
+describe('a server out of descriptors', () => {
+  it('answers 503 while it has none, and serves again once it has', async () => {
+    const folder = makeSite();
+    const child = spawn(process.execPath,
+                        ['--input-type=module', '-e', starved,
+                         new URL('../../scripts/serve-web.mjs', import.meta.url).href, folder],
+                        {stdio: ['pipe', 'pipe', 'inherit']});
+    try {
+      const lines = (async function* () {
+        let text = '';
+        for await (const data of child.stdout) {
+          text += data;
+          while (text.includes('\n')) {
+            yield text.slice(0, text.indexOf('\n'));
+            text = text.slice(text.indexOf('\n') + 1);
+          }
+        }
+      })();
+      const {value: url} = await lines.next();
+      for (let i = 0; i < 3; ++i) {
+        const answer = await fetchFrom(url);
+        assert.equal(answer.status, 503);
+        assert.equal(answer.headers['retry-after'], '1');
+      }
+      child.stdin.write('\n');
+      assert.equal((await lines.next()).value, 'given back');
+      assert.equal((await fetchFrom(url)).status, 200);
+    } finally {
+      child.kill();
+      fs.rmSync(folder, {recursive: true, force: true});
+    }
+  });
+});
+
 describe('a file the server may not read', () => {
   // Root reads every file whatever its mode, so as root the server runs as nobody.
   const asRoot = process.getuid?.() === 0;
