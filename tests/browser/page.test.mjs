@@ -221,7 +221,9 @@ describe('the end', () => {
        const win = referenceScreen(keys);
        await expectScreen(page, win, 'win');
        // Esc while the winning line is hidden: the screen that stays must show it.
+       const deadline = Date.now() + 5000;
        while (!/blinking cells hidden|both hidden/.test(await shownPhase(page, win))) {
+         assert.ok(Date.now() < deadline, 'the winning line never went out');
          await new Promise((resolve) => setTimeout(resolve, 10));
        }
        await typeKeys(page, ['Escape']);
