@@ -214,6 +214,9 @@ var noughtsPage = (() => {
       if (!running && !moduleCame) {
         waiting.push('game\'s module noughts.wasm');
       }
+      if (waiting.length === 0) {
+        return;  // both came; the module is still being compiled
+      }
       say(`The ${waiting.join(' and the ')} ${waiting.length > 1 ? 'have' : 'has'} not ` +
           `arrived after ${loadLimitMs / 1000} seconds: check that the server still runs, and ` +
           'reload the page.');

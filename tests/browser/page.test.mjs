@@ -15,6 +15,7 @@ import {
   serveAndBrowse,
   shownPhase,
   site,
+  timeOfDay,
   typeKeys,
   waitForFirstFrame,
 } from './harness.mjs';
@@ -272,6 +273,31 @@ describe('a page that cannot start', () => {
     {what: 'a noughts.js that never arrives', file: 'noughts.js', answer: 'never',
      says: [/^The game's script noughts\.js has not arrived/, waitedFor]},
   ];
+  it('names a module that comes late, and starts the game when it comes', {timeout: 30000},
+     async () => {
+       const page = await pages.newPage();
+       await page.setRequestInterception(true);
+       let held = null;
+       page.on('request', (request) => {
+         if (new URL(request.url()).pathname === '/noughts.wasm') {
+           held = request;
+         } else {
+           request.continue();
+         }
+       });
+       page.goto(`${pages.baseUrl}?timeofday=${timeOfDay}`).catch(() => {});
+       await page.waitForFunction(
+           () => /noughts\.wasm has not arrived/.test(document.getElementById('status').textContent),
+           {timeout: 20000, polling: 100});
+       await held.respond({contentType: 'application/wasm', body: fromSite('noughts.wasm')});
+       await waitForFirstFrame(page);
+       await expectScreen(page, referenceScreen([]), 'title after a late module');
+       assert.equal(await page.evaluate(() => document.getElementById('status').hidden), true);
+       await typeKeys(page, ['1']);
+       await expectScreen(page, referenceScreen(['1']), 'a key after a late module');
+       await page.close();
+     });
+
   for (const {what, file, answer, says} of cases) {
     it(`says in one sentence what to do about ${what}`, {timeout: 30000}, async () => {
       const page = await pages.newPage();
