@@ -166,6 +166,9 @@ async function readOneVersion(handle, deadline) {
     if (filled === bytes.length && sameVersion(before, await handle.stat())) {
       return {bytes, stat: before};
     }
+    if (Date.now() > deadline) {
+      throw new Refusal(503, 'the file keeps changing, try again\n', {'Retry-After': '1'});
+    }
   }
 }
 
