@@ -61,7 +61,7 @@ bool RealDisplayDriver(std::string_view driver) {
 }  // namespace
 
 WindowPlatform::WindowPlatform(SoundOutput sound, const char* fontPath)
-    : pixels_(LoadConsoleFont(fontPath)), host_(sound) {
+    : pixels_(LoadConsoleFont(fontPath)) {
     SetVideoHints();
     video_.emplace(SDL_INIT_VIDEO);
     if (!video_->Ready()) {
@@ -76,6 +76,7 @@ WindowPlatform::WindowPlatform(SoundOutput sound, const char* fontPath)
     }
     window_.emplace();
     SDL_StartTextInput();
+    host_.emplace(sound);
     // Until now a signal ended the process at once; from here the game's thread releases
     // everything first.
     signalEvent_ = SDL_RegisterEvents(1);
@@ -161,7 +162,7 @@ std::optional<PitDuration> WindowPlatform::NextWake() {
         return std::nullopt;
     }
     const auto change =
-        pixels_.NextChange(host_.SinceStart(std::chrono::steady_clock::now()));
+        pixels_.NextChange(host_->SinceStart(std::chrono::steady_clock::now()));
     return change ? std::optional{FromNanoseconds(*change) + PitDuration{1}} : std::nullopt;
 }
 
@@ -171,7 +172,7 @@ void WindowPlatform::Sleep(std::optional<Wake> wake) {
         SDL_WaitEvent(nullptr);
         return;
     }
-    const auto left = host_.SteadyAt(wake->at) - std::chrono::steady_clock::now();
+    const auto left = host_->SteadyAt(wake->at) - std::chrono::steady_clock::now();
     if (!wake->onTime || left > 2 * sdlWaitMargin) {
         // A blink may come a fraction of a millisecond late; rounded up, SDL's wait does not
         // wake before it. A deadline's wait stops short of it, to be slept out exactly.
@@ -183,7 +184,7 @@ void WindowPlatform::Sleep(std::optional<Wake> wake) {
     }
     // steady_clock is CLOCK_MONOTONIC, counted from the same origin.
     const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        host_.SteadyAt(wake->at).time_since_epoch());
+        host_->SteadyAt(wake->at).time_since_epoch());
     const timespec at{static_cast<time_t>(since.count() / 1'000'000'000),
                       static_cast<long>(since.count() % 1'000'000'000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
@@ -203,7 +204,7 @@ void WindowPlatform::EnterTextMode() {
 }
 
 void WindowPlatform::Draw() {
-    if (const auto change = pixels_.PaintAt(host_.SinceStart(std::chrono::steady_clock::now()))) {
+    if (const auto change = pixels_.PaintAt(host_->SinceStart(std::chrono::steady_clock::now()))) {
         window_->Draw(pixels_.Frame(), change->cells);
     }
 }

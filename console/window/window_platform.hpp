@@ -35,8 +35,8 @@ public:
     WindowPlatform(const WindowPlatform&) = delete;
     WindowPlatform& operator=(const WindowPlatform&) = delete;
 
-    PitDuration Now() override { return host_.Now(); }
-    TimeOfDay LocalTime() override { return host_.LocalTime(); }
+    PitDuration Now() override { return host_->Now(); }
+    TimeOfDay LocalTime() override { return host_->LocalTime(); }
 
     void CollectInput(KeyQueue& keys) override;
     std::optional<PitDuration> NextWake() override;
@@ -47,7 +47,7 @@ public:
     void EnterTextMode() override;
     void Present(const ScreenModel& screen) override;
 
-    Speaker& Sound() override { return host_.Sound(); }
+    Speaker& Sound() override { return host_->Sound(); }
 
 private:
     void HandleEvent(const SDL_Event& event, KeyQueue& keys);
@@ -64,7 +64,9 @@ private:
     std::optional<SdlSubsystem> video_{};
     std::optional<TextModeWindow> window_{};
     // Last, so that the sound stops first and the signals' watch ends after everything else.
-    NativeHost host_;
+    // Made once SDL's video is up: the speaker's thread starts SDL's audio, and SDL's hints,
+    // which both starts set and read, are not guarded against two threads.
+    std::optional<NativeHost> host_{};
     std::uint32_t signalEvent_ = 0;  // the SDL event type that carries a termination signal
     std::optional<ProgramEnd> endRequest_{};
     bool textMode_ = false;
