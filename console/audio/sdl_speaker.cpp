@@ -252,8 +252,8 @@ bool WaitForQuiet(SdlSpeakerState& state, std::unique_lock<std::mutex>& lock) {
 }
 
 // The device thread: every SDL call of the speaker is made here, but for the callback's look
-// at the device's status. It holds its own share of
-// the state, so that it may outlive a speaker that stopped waiting for it.
+// at the device's status. It holds its own share of the state, so that it may outlive a
+// speaker that stopped waiting for it.
 void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
     SdlSpeakerState& state = *shared;
 #ifdef __linux__
@@ -273,7 +273,10 @@ void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
         if (device == 0) {
             // The sound server has gone since the device last worked. The game goes on at
             // its pace in silence, and the sounds queued meanwhile try again, until they are
-            // too late to play.
+            // too late to play. A wake has had its try: without sounds the thread waits for
+            // the next one, so that a game left alone with its server away costs nothing.
+            std::erase_if(state.pending,
+                          [](const Command& c) { return c.kind == Command::Kind::wake; });
             state.device = Device::away;
             state.parked = true;
             state.changed.notify_all();
