@@ -4,13 +4,16 @@
 
 #include <SDL.h>
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -206,6 +209,44 @@ SDL_AudioDeviceID OpenDeviceOn(SdlSpeakerState& state) {
     return device;
 }
 
+// True where PipeWire's own socket exists and the user has not chosen SDL's driver. SDL 2.26
+// tries its PulseAudio driver first, which on PipeWire goes through PipeWire's pulse server;
+// its native PipeWire driver kept more sweeps whole under load, at less lag (the README's
+// figures).
+bool PreferPipeWire() {
+    const char* chosen = std::getenv("SDL_AUDIODRIVER");
+    if (chosen != nullptr && *chosen != '\0') {
+        return false;
+    }
+    const char* remote = std::getenv("PIPEWIRE_REMOTE");
+    const std::string name = remote != nullptr && *remote != '\0' ? remote : "pipewire-0";
+    std::string path = name;
+    if (name.front() != '/') {
+        const char* folder = std::getenv("PIPEWIRE_RUNTIME_DIR");
+        if (folder == nullptr || *folder == '\0') {
+            folder = std::getenv("XDG_RUNTIME_DIR");
+        }
+        if (folder == nullptr || *folder == '\0') {
+            return false;
+        }
+        path = std::string(folder) + "/" + name;
+    }
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+// Starts SDL's audio, on its native PipeWire driver where that is preferred and starts.
+void StartAudio(std::optional<SdlSubsystem>& audio) {
+    audio.emplace(SDL_INIT_AUDIO);
+    if (audio->Ready() && PreferPipeWire()) {
+        const char* current = SDL_GetCurrentAudioDriver();
+        if ((current == nullptr || std::strcmp(current, "pipewire") != 0) &&
+            SDL_AudioInit("pipewire") != 0) {
+            SDL_AudioInit(nullptr);
+        }
+    }
+}
+
 // Opens the device, starting SDL's audio first where it is not up. Audio that is up may hold
 // a connection to a sound server that has gone since (SDL's PulseAudio and PipeWire drivers
 // connect once, when audio starts, and never again): when the device does not open there,
@@ -215,7 +256,7 @@ SDL_AudioDeviceID OpenDevice(SdlSpeakerState& state, std::optional<SdlSubsystem>
     const bool fresh = !audio;
     for (int attempt = fresh ? 1 : 0; attempt < 2; ++attempt) {
         if (!audio) {
-            audio.emplace(SDL_INIT_AUDIO);
+            StartAudio(audio);
         }
         if (audio->Ready()) {
             if (const SDL_AudioDeviceID device = OpenDeviceOn(state); device != 0) {

@@ -5,6 +5,7 @@
 // sink played comes back from the sink's monitor.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cassert>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "tests/sound/monitor_recording.hpp"
 #include "tests/sound/pulse_server.hpp"
 #include "tests/sound/tone_check.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace noughts {
 namespace {
@@ -165,6 +167,38 @@ TEST_P(PulseSpeaker, TheGamesPhrasesSoundAsQueued) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, PulseSpeaker, soundPaths,
                          [](const auto& param) { return std::string(param.param.name); });
+
+// What the server says of the streams playing into it.
+std::string SinkInputs(const testing::PulseServer& server) {
+    test::ChildProcess::Options options;
+    options.environment = test::EnvironmentWith(server.ClientEnvironment());
+    options.output = test::Stream::file;
+    options.outputFile = ::testing::TempDir() + "noughts_sink_inputs_" + std::to_string(getpid());
+    test::ChildProcess pactl({"pactl", "--server=" + server.Address(), "list", "sink-inputs"},
+                             options);
+    return pactl.WaitEnd(10s) == 0 ? pactl.Output() : std::string();
+}
+
+class PipeWireSpeaker : public SpeakerOnServer {
+protected:
+    PipeWireSpeaker()
+        : SpeakerOnServer(
+              {"PipeWireNative", testing::ServerKind::pipeWire, testing::SdlDriver::pipeWire}) {}
+};
+
+// Where PipeWire's socket exists and no driver is asked for, the speaker plays through SDL's
+// native PipeWire driver, not through PipeWire's pulse server.
+TEST_F(PipeWireSpeaker, PlaysThroughTheNativeDriverWhereNoneIsChosen) {
+    ASSERT_EQ(unsetenv("SDL_AUDIODRIVER"), 0);
+    SpeakerPlatform platform(steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitForDevice(10s), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    console.PlayTone(196, 10.0f);
+    std::this_thread::sleep_for(100ms);
+    const std::string streams = SinkInputs(server_);
+    EXPECT_NE(streams.find("Sink Input #"), std::string::npos) << streams;
+    EXPECT_EQ(streams.find("client.api = \"pipewire-pulse\""), std::string::npos) << streams;
+}
 
 struct ServerLoss {
     const char* name;
