@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                      .cursor = {1, 2, true},
                      .shown = {{1, 1, U' ', -1}, {11, 10, U'P', -1}, {11, 50, U'4', -1}},
                      .shownCursor = {0, 0, false}}),
-    [](const testing::TestParamInfo<RendererCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<RendererCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace noughts
