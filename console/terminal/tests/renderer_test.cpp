@@ -57,6 +57,9 @@ struct RendererCase {
     int border = 0;
     std::vector<Placed> placed{};
     Cursor cursor{};  // on the screen model
+    // Written after the first frame, for a second one with this border (-1: no second frame).
+    std::vector<Placed> thenPlaced{};
+    int thenBorder = -1;
     std::vector<Shown> shown{};
     Cursor shownCursor{};  // on the terminal
 };
@@ -111,23 +114,28 @@ protected:
     SCREEN* screen_ = nullptr;
 };
 
-ScreenModel ModelOf(const RendererCase& c) {
-    ScreenModel model;
-    for (const Placed& p : c.placed) {
-        model.SetColours(p.foreground, p.background, c.border);
+void Write(ScreenModel& model, const std::vector<Placed>& placed, int border,
+           const Cursor& cursor) {
+    for (const Placed& p : placed) {
+        model.SetColours(p.foreground, p.background, border);
         model.MoveCursor(p.row, p.column);
         model.PutChar(p.code);
     }
-    model.SetColours(7, 0, c.border);
-    model.MoveCursor(c.cursor.row, c.cursor.column);
-    model.SetCursorVisible(c.cursor.visible);
-    return model;
+    model.SetColours(7, 0, border);
+    model.MoveCursor(cursor.row, cursor.column);
+    model.SetCursorVisible(cursor.visible);
 }
 
 TEST_P(RendererTest, TheTerminalShowsTheScreen) {
     const RendererCase& c = GetParam();
     Renderer renderer(c.utf8);
-    renderer.Draw(ModelOf(c), c.blinkVisible);
+    ScreenModel model;
+    Write(model, c.placed, c.border, c.cursor);
+    renderer.Draw(model, c.blinkVisible);
+    if (c.thenBorder >= 0) {
+        Write(model, c.thenPlaced, c.thenBorder, c.cursor);
+        renderer.Draw(model, c.blinkVisible);
+    }
     test::VtScreen terminal(c.rows, c.columns);
     terminal.Feed(output_.Take());
 
@@ -213,6 +221,18 @@ INSTANTIATE_TEST_SUITE_P(
                                {27, 91, U' ', 2, 2},
                                {30, 100, U' ', 2, 2}},
                      .shownCursor = {12, 30, true}},
+        RendererCase{.name = "ALaterFrameShowsWhatChangedAndTheNewBorder",
+                     .rows = 30,
+                     .columns = 100,
+                     .border = 2,
+                     .placed = {{1, 1, 'A', 14, 1}, {1, 2, 'B', 14, 1}},
+                     .thenPlaced = {{1, 1, 'C', 12, 3}},
+                     .thenBorder = 5,
+                     .shown = {{1, 1, U' ', 5, 5},
+                               {3, 10, U' ', 5, 5},
+                               {3, 11, U'C', 12, 3},
+                               {3, 12, U'B', 14, 1},
+                               {30, 100, U' ', 5, 5}}},
         RendererCase{.name = "TwentyFourRowsShowTheTextRowsAlone",
                      .rows = 24,
                      .placed = {{1, 1, 'A', 14, 1}, {24, 80, 'Y', 7, 0}, {25, 1, 'Z', 7, 0}},
