@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/screen_model.hpp"
+#include "console/terminal/colour_depth.hpp"
 #include "console/terminal/colour_mapping.hpp"
 #include "console/terminal/curses_output.hpp"
 #include "console/terminal/narrow_glyphs.hpp"
@@ -68,18 +69,19 @@ void PrintTo(const RendererCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-// What a cell of `depth` shows for a PC foreground and background: the mapped colours, and on
-// a terminal without colours reverse video for a background other than black.
-test::VtAttribute Expected(const Shown& s, ColourDepth depth) {
+// What a cell of terminal `term` of `depth` shows for a PC foreground and background: the
+// mapped colours, and on a terminal without colours reverse video for a background other than
+// black.
+test::VtAttribute Expected(const Shown& s, const char* term, ColourDepth depth) {
     if (s.foreground < 0) {
         return test::VtAttribute{};
     }
-    const TerminalColour foreground = MapPcColour(s.foreground, depth);
+    const TerminalPair pair = MapPcPair(s.foreground, s.background, depth, AnsiPaletteOf(term));
     if (depth == ColourDepth::none) {
-        return test::VtAttribute{-1, -1, foreground.bold, false, s.background != 0};
+        return test::VtAttribute{-1, -1, pair.foreground.bold, false, s.background != 0};
     }
-    return test::VtAttribute{foreground.number, MapPcColour(s.background, depth).number,
-                             foreground.bold, false, false};
+    return test::VtAttribute{pair.foreground.number, pair.background.number, pair.foreground.bold,
+                             false, false};
 }
 
 // Everything the renderer sends for one frame of the screen model, from the start of curses
@@ -143,7 +145,7 @@ TEST_P(RendererTest, TheTerminalShowsTheScreen) {
         const test::VtCell& cell = terminal.At(s.row, s.column);
         EXPECT_EQ(static_cast<std::uint32_t>(cell.glyph), static_cast<std::uint32_t>(s.glyph))
             << "at " << s.row << "," << s.column;
-        const test::VtAttribute expected = Expected(s, c.depth);
+        const test::VtAttribute expected = Expected(s, c.terminal, c.depth);
         EXPECT_EQ(cell.attribute.foreground, expected.foreground)
             << "at " << s.row << "," << s.column;
         EXPECT_EQ(cell.attribute.background, expected.background)
