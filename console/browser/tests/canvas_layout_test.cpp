@@ -25,6 +25,9 @@ TEST(CanvasLayout, LargestWholeMultipleOfDevicePixelsCentred) {
         {1000, 600, 1.5, {20, 50 / 1.5, 960, 800 / 1.5, true}},
         // 1439.5 x 800 device pixels: the half pixel does not count, so 1 x.
         {959.66, 533.34, 1.5, {359 / 1.5, 200 / 1.5, 480, 400 / 1.5, true}},
+        // 1439.55 x 800.1 device pixels: the part pixel does not count, however near a whole
+        // one it comes, so 1 x still.
+        {959.7, 533.4, 1.5, {359 / 1.5, 200 / 1.5, 480, 400 / 1.5, true}},
     };
     for (const LayoutCase& c : cases) {
         EXPECT_EQ(LayOutCanvas(c.cssWidth, c.cssHeight, c.devicePixelRatio), c.layout)
