@@ -96,12 +96,27 @@ std::vector<long> Pair(const std::vector<Heard>& heard, const std::vector<Expect
                    phraseOf[static_cast<std::size_t>(heard[b].queued)];
     };
 
+    // Whether heard tones `a` and `b`, next to each other, belong to one phrase.
+    const auto samePhrase = [&](std::size_t a, std::size_t b) {
+        return heard[a].queued < 0 || heard[b].queued < 0 ||
+               phraseOf[static_cast<std::size_t>(heard[a].queued)] ==
+                   phraseOf[static_cast<std::size_t>(heard[b].queued)];
+    };
+    // Whether heard tone `m` shows a stall of its own: a silence inside it or part of its
+    // wave gone. A neighbour's cut also moves the change between the two, and a cut can read
+    // as a short tone that was never queued.
+    const auto damaged = [&](std::size_t m) {
+        return heard[m].tone.pieces > 1 || heard[m].tone.cut;
+    };
+    const auto disturbs = [&](std::size_t k, std::size_t m) {
+        return stalledBetween(std::min(k, m), std::max(k, m)) ||
+               (samePhrase(k, m) && (damaged(m) || heard[m].queued < 0));
+    };
     // Whether the output stalled at heard tone `k`: a silence inside it or next to it within
-    // its phrase, or part of its wave gone.
+    // its phrase, part of its wave gone, or a neighbour in its phrase damaged so.
     const auto stalledAt = [&](std::size_t k) {
-        return heard[k].tone.pieces > 1 || heard[k].tone.cut ||
-               (k > 0 && stalledBetween(k - 1, k)) ||
-               (k + 1 < heard.size() && stalledBetween(k, k + 1));
+        return damaged(k) || (k > 0 && disturbs(k, k - 1)) ||
+               (k + 1 < heard.size() && disturbs(k, k + 1));
     };
 
     std::ostringstream spoilt;  // by a stall

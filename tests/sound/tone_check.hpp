@@ -24,8 +24,10 @@ namespace noughts::testing {
 // silence inside a phrase (its own tests read its samples exactly), so a silence or a cut wave
 // inside a phrase is the output's. The check therefore passes when
 // - every tone not heard well is spoilt where the output stalled: touched by a silence or a
-//   cut, or lost between two heard neighbours of its phrase with a silence or a cut between
-//   them; and every heard tone that pairs with none is touched by one too;
+//   cut, or next to a tone of its phrase that is (a cut moves the change between the two, and
+//   can read as a short tone never queued), or lost between two heard neighbours of its phrase
+//   with a silence or a cut between them; and every heard tone that pairs with none is
+//   touched by a silence or a cut, or next to a tone that is;
 // - at least half the tones are heard well, and every kind of tone (its divisor and length)
 //   that was queued at least three times at least once, since a fault of the sound path shows
 //   in every tone of its kind.

@@ -32,6 +32,8 @@ struct CheckCase {
     // output inserts them.
     std::vector<std::pair<std::size_t, std::size_t>> silences;
     bool passes = false;
+    // Samples taken out afterwards (position, count), as a server that drops what came late.
+    std::vector<std::pair<std::size_t, std::size_t>> drops{};
 };
 
 void PrintTo(const CheckCase& c, std::ostream* out) {
@@ -86,6 +88,10 @@ std::vector<std::int16_t> Render(const CheckCase& c) {
         static_cast<std::size_t>(static_cast<std::int64_t>(at.count() + pitFrequencyHz / 5) *
                                  sampleRateHz / pitFrequencyHz));
     synth.Render(samples);
+    for (const auto& [position, count] : c.drops) {
+        samples.erase(samples.begin() + static_cast<std::ptrdiff_t>(position),
+                      samples.begin() + static_cast<std::ptrdiff_t>(position + count));
+    }
     std::size_t shift = 0;
     for (const auto& [position, length] : c.silences) {
         samples.insert(samples.begin() + static_cast<std::ptrdiff_t>(position + shift), length, 0);
@@ -120,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  {61000, 256},
                                  {70000, 512}},
                                 true},
+                      // Samples dropped inside tones, which moves the changes beside them.
+                      CheckCase{
+                          "SamplesDropped",
+                          Sweep(),
+                          {},
+                          true,
+                          {{20011, 480}, {31165, 300}, {45000, 700}, {58200, 100}, {70007, 333}}},
                       CheckCase{"AToneMissing", SweepWithout(30), {}, false},
                       CheckCase{"AToneTooShort", SweepWithLength(12, 32768 - 2048), {}, false},
                       CheckCase{"AToneNotQueued", SweepWithAnExtraTone(), {}, false},
