@@ -10,9 +10,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/browser/canvas_layout.hpp"
 #include "console/browser/key_event_map.hpp"
 #include "console/browser/page.hpp"
+#include "console/browser/page_layout.hpp"
+#include "console/browser/screen_reader.hpp"
 #include "console/key_queue.hpp"
 #include "console/textmode/palette.hpp"
 #include "console/textmode/shown_blink.hpp"
@@ -66,10 +67,11 @@ EMSCRIPTEN_KEEPALIVE int noughts_key_down(unsigned modifiers) {
     return 1;
 }
 
-// The window's size in CSS pixels and its device pixel ratio, at start and after every change.
-EMSCRIPTEN_KEEPALIVE void noughts_resize(double cssWidth, double cssHeight,
-                                         double devicePixelRatio) {
-    page::PlaceCanvas(LayOutCanvas(cssWidth, cssHeight, devicePixelRatio));
+// The room for the game in CSS pixels (the visual viewport less the safe-area insets), the
+// device pixel ratio and whether the key pad is shown; at start and after every change.
+EMSCRIPTEN_KEEPALIVE void noughts_resize(double left, double top, double width, double height,
+                                         double devicePixelRatio, int padShown) {
+    PlacePage(CssRect{left, top, width, height}, devicePixelRatio, padShown != 0);
 }
 
 }  // extern "C"
@@ -164,6 +166,9 @@ void BrowserPlatform::Show(BlinkPhase phase) {
     if (shownRevision_ == screen_->Revision() && shownPhase_ == phase &&
         shownBorderRgb_ == borderRgb) {
         return;
+    }
+    if (shownRevision_ != screen_->Revision()) {
+        ShowScreenText(*screen_);
     }
     shownRevision_ = screen_->Revision();
     shownPhase_ = phase;

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "console/browser/screen_reader.hpp"
+
+#include <emscripten.h>
+
+#include "console/browser/screen_text.hpp"
+
+// clang-format off
+EM_JS(void, noughts_page_show_text, (const char* text), { noughtsPage.showText(UTF8ToString(text)); });
+// clang-format on
+
+namespace noughts {
+
+void ShowScreenText(const ScreenModel& screen) {
+    noughts_page_show_text(ScreenText(screen).c_str());
+}
+
+}  // namespace noughts
