@@ -12,11 +12,12 @@ namespace noughts {
 
 namespace {
 
-// The pad is four keys each way; a finger needs 44 CSS pixels, and more than 72 only spreads
-// the keys apart.
+// The pad is four keys each way with gaps of 4 CSS pixels around them (web/index.html); a finger
+// needs keys of 44 CSS pixels, and more than 72 only spreads them apart.
 constexpr int padKeys = 4;
-constexpr double smallestKeyCss = 44;
-constexpr double largestKeyCss = 72;
+constexpr double padGapCss = 4;
+constexpr double smallestPadCss = padKeys * 44 + (padKeys + 1) * padGapCss;
+constexpr double largestPadCss = padKeys * 72 + (padKeys + 1) * padGapCss;
 // Wider keys than these are no easier to hit: the pad stays centred below the picture.
 constexpr double widestPadCss = 480;
 
@@ -54,8 +55,7 @@ PageLayout LayOutPage(const CssRect& area, double devicePixelRatio, bool padShow
     CssRect pad;
     if (padShown) {
         const auto padSide = [](double room, double along) {
-            const double wanted = std::clamp(room, padKeys * smallestKeyCss,
-                                             padKeys * largestKeyCss);
+            const double wanted = std::clamp(room, smallestPadCss, largestPadCss);
             return std::floor(std::min(wanted, along));
         };
         if (picture.height > picture.width) {
@@ -70,7 +70,7 @@ PageLayout LayOutPage(const CssRect& area, double devicePixelRatio, bool padShow
             const double room =
                 picture.width - picture.height * PixelFrame::width / PixelFrame::height;
             const double width = padSide(room, picture.width);
-            const double height = std::min(picture.height, padKeys * largestKeyCss);
+            const double height = std::min(picture.height, largestPadCss);
             pad = CssRect{right - width, top + std::floor((picture.height - height) / 2), width,
                           height};
             picture.width -= width;

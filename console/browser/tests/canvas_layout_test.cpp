@@ -83,18 +83,20 @@ TEST(PageLayout, ThePadLiesBelowThePictureUprightAndBesideItOnItsSide) {
         CssRect pad;
     };
     const PadCase cases[] = {
-        // A phone upright: the pad's 4 x 72 CSS pixels of keys at the bottom, as wide as the
-        // screen, and the picture filling the width in the middle of the rest.
-        {{0, 0, 390, 844}, 3, {0, 509 / 3.0, 390, 650 / 3.0, false, 2}, {0, 556, 390, 288}},
+        // A phone upright: the pad's 4 x 72 CSS pixels of keys and their gaps at the bottom, as
+        // wide as the screen, and the picture filling the width in the middle of the rest.
+        {{0, 0, 390, 844}, 3, {0, 479 / 3.0, 390, 650 / 3.0, false, 2}, {0, 536, 390, 308}},
         // The same on its side: the pad at the right, its keys as narrow as a finger allows,
         // and the picture in the rest at 2 x.
-        {{0, 0, 844, 390}, 3, {94, 185 / 3.0, 480, 800 / 3.0, true, 1}, {668, 51, 176, 288}},
+        {{0, 0, 844, 390}, 3, {(1944 - 1440) / 2 / 3.0, 185 / 3.0, 480, 800 / 3.0, true, 1},
+         {648, 41, 196, 308}},
         // Safe-area insets move the area: the picture starts on a whole device pixel in it.
-        {{47.3, 0, 749, 390}, 2, {153.5, 95, 360, 200, true, 1}, {620, 51, 176, 288}},
+        {{47.3, 0, 749, 390}, 2, {47.5 + (1105 - 720) / 2 / 2.0, 95, 360, 200, true, 1},
+         {600, 41, 196, 308}},
         // A tablet upright: the pad no wider than 480 CSS pixels, centred.
-        {{0, 0, 768, 1024}, 2, {24, 168, 720, 400, true, 1}, {144, 736, 480, 288}},
+        {{0, 0, 768, 1024}, 2, {24, 158, 720, 400, true, 1}, {144, 716, 480, 308}},
         // No room: the keys shrink to 44 CSS pixels, and the picture to what is left.
-        {{0, 0, 300, 320}, 1, {20, 0, 259, 144, false, 1}, {0, 144, 300, 176}},
+        {{0, 0, 300, 320}, 1, {(300 - 223) / 2, 0, 223, 124, false, 1}, {0, 124, 300, 196}},
     };
     for (const PadCase& c : cases) {
         const PageLayout page = LayOutPage(c.area, c.devicePixelRatio, true);
