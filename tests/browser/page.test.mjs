@@ -81,7 +81,15 @@ describe('a whole game', () => {
     const elsewhere = game.requests.filter((url) => new URL(url).origin !== origin);
     assert.deepEqual(elsewhere, []);
     const files = new Set(game.requests.map((url) => new URL(url).pathname));
-    assert.deepEqual([...files].sort(), ['/', '/default8x16.psf.gz', '/noughts.js', '/noughts.wasm']);
+    for (const file of ['/', '/default8x16.psf.gz', '/noughts.js', '/noughts.wasm']) {
+      assert.ok(files.has(file), `${file} was not fetched`);
+    }
+    // The browser fetches the manifest and its icon in its own time.
+    const own = ['/manifest.webmanifest', '/icon-192.png', '/icon-512.png', '/icon-maskable.png'];
+    for (const file of files) {
+      assert.ok(['/', '/default8x16.psf.gz', '/noughts.js', '/noughts.wasm', ...own].includes(file),
+                `${file} was fetched`);
+    }
   });
 });
 
