@@ -132,11 +132,13 @@ var noughtsPage = (() => {
     }
     const view = window.visualViewport;
     const inset = getComputedStyle(insets);
-    const left = parseFloat(inset.paddingLeft);
-    const top = parseFloat(inset.paddingTop);
-    const width = (view ? view.width : window.innerWidth) - left - parseFloat(inset.paddingRight);
-    const height =
-        (view ? view.height : window.innerHeight) - top - parseFloat(inset.paddingBottom);
+    const viewWidth = view ? view.width : window.innerWidth;
+    const viewHeight = view ? view.height : window.innerHeight;
+    // Insets wider than a window shrunk to almost nothing leave it no room, not room outside it.
+    const left = Math.min(parseFloat(inset.paddingLeft), viewWidth);
+    const top = Math.min(parseFloat(inset.paddingTop), viewHeight);
+    const width = viewWidth - left - parseFloat(inset.paddingRight);
+    const height = viewHeight - top - parseFloat(inset.paddingBottom);
     Module._noughts_resize((view ? view.offsetLeft : 0) + left, (view ? view.offsetTop : 0) + top,
                            Math.max(0, width), Math.max(0, height),
                            (window.devicePixelRatio || 1) * (view ? view.scale : 1),

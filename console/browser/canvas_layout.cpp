@@ -76,9 +76,9 @@ PageLayout LayOutPage(const CssRect& area, double devicePixelRatio, bool padShow
             picture.width -= width;
         }
     }
-    CanvasLayout canvas = LayOutInDevicePixels(
-        std::max(1, static_cast<int>(std::lround(picture.width * ratio))),
-        std::max(1, static_cast<int>(std::lround(picture.height * ratio))), ratio);
+    CanvasLayout canvas =
+        LayOutInDevicePixels(static_cast<int>(std::lround(picture.width * ratio)),
+                             static_cast<int>(std::lround(picture.height * ratio)), ratio);
     canvas.left += picture.left;
     canvas.top += picture.top;
     return PageLayout{canvas, pad};

@@ -145,6 +145,48 @@ describe('on phones and a tablet', () => {
     });
   }
 
+  it('keeps the picture and the pad out of the areas of a notch and rounded corners',
+     async () => {
+       const insets = {left: 47, right: 47, top: 0, bottom: 21};
+       const {page} = await pages.openGame({
+         viewport: devices['a phone on its side'],
+         prepare: async (page) => {
+           const session = await page.createCDPSession();
+           await session.send('Emulation.setSafeAreaInsetsOverride', {insets});
+         },
+       });
+       const {picture, pad} = await pageLayout(page);
+       const safe = {width: 844 - insets.left - insets.right, height: 390 - insets.bottom};
+       for (const [what, box] of [['the picture', picture], ['the pad', pad]]) {
+         assertWithin({...box, left: box.left - insets.left}, safe, what);
+       }
+       // The pad at the safe area's right edge, the picture in the middle of the rest.
+       assert.equal(pad.left + pad.width, 844 - insets.right);
+       assert.ok(Math.abs(picture.left + picture.width / 2 - (insets.left + pad.left) / 2) <= 1);
+       await page.close();
+     });
+
+  it('lays out afresh when the phone turns, and in a window of 1 x 1', async () => {
+    const {page, problems} = await pages.openGame({viewport: devices['a phone upright']});
+    const fresh = await pages.openGame({viewport: devices['a phone on its side']});
+    const onItsSide = await pageLayout(fresh.page);
+    await fresh.page.close();
+    await page.setViewport(devices['a phone on its side']);
+    await page.waitForFunction(() => window.innerWidth === 844);
+    await page.waitForFunction(
+        (wanted) => document.getElementById('screen').style.left === wanted,
+        {}, `${onItsSide.picture.left}px`);
+    assert.deepEqual(await pageLayout(page), onItsSide);
+    await page.setViewport({width: 1, height: 1});
+    await page.waitForFunction(() => window.innerWidth === 1);
+    await page.waitForFunction(() => document.getElementById('screen').style.width === '1px');
+    const tiny = await pageLayout(page);
+    assertWithin(tiny.picture, {width: 1, height: 1}, 'the picture');
+    assert.equal(tiny.scrollWidth, 1);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   it('a phone upright: the picture fills the width, sharp', async () => {
     const viewport = devices['a phone upright'];
     const {page} = await pages.openGame({viewport});

@@ -60,6 +60,7 @@ TEST(CanvasLayout, AWindowSmallerThanThePictureShrinksItWhole) {
         {360, 640, 1, {0, 220, 360, 200, false, 1}},  // a phone held upright
         {719, 400, 1, {0, 0, 719, 399, false, 1}},    // one pixel short
         {1, 1, 1, {0, 0, 1, 0, false, 1}},            // a window resized to nothing
+        {0, 0, 1, {0, 0, 0, 0, false, 1}},            // insets that take all of it
     });
 }
 
