@@ -190,10 +190,12 @@ describe('on phones and a tablet', () => {
   it('a phone upright: the picture fills the width, sharp', async () => {
     const viewport = devices['a phone upright'];
     const {page} = await pages.openGame({viewport});
-    const {picture} = await pageLayout(page);
+    const {picture, pad} = await pageLayout(page);
     assert.equal(picture.left, 0);
     assert.equal(picture.width, viewport.width);
     assert.ok(Math.abs(picture.height - viewport.width * frameHeight / frameWidth) < 0.5);
+    // In the middle of the room above the pad.
+    assert.ok(Math.abs(picture.top - (pad.top - picture.height) / 2) < 0.5);
     // Enlarged nearest-neighbour to 1440 device pixels, then brought to 1170 smoothly.
     assert.equal(picture.prescale, 2);
     assert.equal(picture.rendering, 'auto');
@@ -214,10 +216,13 @@ describe('the pad', () => {
   it('plays a whole game by taps, and through the choice between games', async () => {
     const {page, problems} = await pages.openGame({viewport: devices['a phone upright']});
     const session = await page.createCDPSession();
+    // The first touch, even one on the picture that types nothing, makes the audio context,
+    // as the first key does.
+    assert.equal(await page.evaluate(() => noughtsPage.audioSampleRate()), 0);
+    await tap(session, 195, 300);
+    assert.ok(await page.evaluate(() => noughtsPage.audioSampleRate()) > 0);
     await tapKeys(page, session, [...toFirstMove, ...toWin]);
     await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'a win by taps');
-    // The first touch made the audio context, as the first key does.
-    assert.ok(await page.evaluate(() => noughtsPage.audioSampleRate()) > 0);
     await tapKeys(page, session, ['c']);
     const levelPrompt = referenceScreen([...toFirstMove, ...toWin, 'c']);
     assert.match(levelPrompt.rows.join('\n'), /Choose level/);
