@@ -15,6 +15,7 @@
 #include "app/help_text.hpp"
 #include "app/standard_output.hpp"
 #include "console/console.hpp"
+#include "console/native/signal_end.hpp"
 #include "console/terminal/terminal_platform.hpp"
 #include "console/window/window_platform.hpp"
 #include "game/start_program.hpp"
@@ -25,14 +26,20 @@ std::unique_ptr<noughts::Platform> OpenPlatform(const noughts::CommandLine& opti
     const noughts::FrontEnd frontEnd = noughts::ChooseFrontEnd(
         options.frontEnd, isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1,
         noughts::DisplayThere(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")));
+    const noughts::SoundOutput sound =
+        options.mute ? noughts::SoundOutput::muted : noughts::SoundOutput::speaker;
     if (frontEnd == noughts::FrontEnd::window) {
-        return std::make_unique<noughts::WindowPlatform>(options.mute
-                                                             ? noughts::WindowPlatform::Sound::muted
-                                                             : noughts::WindowPlatform::Sound::on);
+        return std::make_unique<noughts::WindowPlatform>(sound);
     }
-    return std::make_unique<noughts::TerminalPlatform>(options.mute
-                                                           ? noughts::TerminalPlatform::Sound::muted
-                                                           : noughts::TerminalPlatform::Sound::on);
+    return std::make_unique<noughts::TerminalPlatform>(sound);
+}
+
+// The game on the chosen front end. The platform gives everything back (the terminal, the
+// window, the sound) before this returns, whichever way the program ended.
+noughts::ProgramEnd Play(const noughts::CommandLine& options) {
+    const std::unique_ptr<noughts::Platform> platform = OpenPlatform(options);
+    noughts::Console console{*platform};
+    return noughts::StartProgram(console);
 }
 
 }  // namespace
@@ -56,10 +63,9 @@ int main(int argc, char** argv) {
             break;
     }
 
+    noughts::ProgramEnd end;
     try {
-        const std::unique_ptr<noughts::Platform> platform = OpenPlatform(options);
-        noughts::Console console{*platform};
-        noughts::StartProgram(console);
+        end = Play(options);
     } catch (const std::exception& error) {
         // The platform's destructor has given the terminal back by now, standard error
         // included, so the message lands on the user's screen.
@@ -69,4 +75,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "noughts: unknown error\n");
         return 1;
     }
+    if (end.signal != 0) {
+        noughts::EndBySignal(end.signal);
+    }
+    return end.status;
 }

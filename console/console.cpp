@@ -3,7 +3,6 @@
 #include "console/console.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "console/entry_view.hpp"
 #include "console/field_parse.hpp"
@@ -18,6 +17,12 @@ namespace {
 // second, so that keys still being typed at Ctrl+C do not end the program unseen.
 constexpr PitDuration breakPause = clockTick * 9;
 
+// A wake of the platform's own that falls due this shortly before a deadline is served with
+// the deadline instead: a platform that sleeps to whole milliseconds (SDL's waits, a page's
+// timers) could otherwise run past the deadline, which paces the tones. A blink two
+// milliseconds late is not seen.
+constexpr PitDuration wakeJoinsDeadline{pitFrequencyHz * 2 / 1000};
+
 // A key as PollKey gives it: its character, or 0 and the scan code.
 Text KeyText(Key key) {
     if (key.IsExtended()) {
@@ -30,26 +35,64 @@ Text KeyText(Key key) {
 
 Console::Console(Platform& platform) : platform_(platform) {}
 
+void Console::Present() {
+    platform_.Present(screen_);
+    // Showing may have been cut short by a termination signal (a terminal that takes no
+    // output), which ends the program at once.
+    TakeEndRequest();
+}
+
 void Console::PresentIfChanged(std::uint64_t revisionBefore) {
     if (screen_.Revision() != revisionBefore) {
-        platform_.Present(screen_);
+        Present();
     }
 }
 
-void Console::WaitUntil(PitDuration deadline) {
-    while (platform_.Now() < deadline) {
-        platform_.Wait(keys_, deadline, false);
-    }
-}
-
-Key Console::TakeKey() {
+void Console::WaitFor(std::optional<PitDuration> deadline, bool untilKey) {
     for (;;) {
-        platform_.CollectKeys(keys_);
-        if (const auto key = keys_.Pop()) {
-            return *key;
+        platform_.CollectInput(keys_);
+        TakeEndRequest();
+        if (Ended() || (untilKey && !keys_.Empty())) {
+            return;
         }
-        platform_.Wait(keys_, std::nullopt, true);
+        if (deadline && platform_.Now() >= *deadline) {
+            return;
+        }
+        std::optional<Wake> wake;
+        if (deadline) {
+            wake = Wake{*deadline, true};
+        }
+        if (const auto own = platform_.NextWake();
+            own && (!deadline || *own + wakeJoinsDeadline < *deadline)) {
+            wake = Wake{*own, false};
+        }
+        platform_.Sleep(wake);
     }
+}
+
+void Console::TakeEndRequest() {
+    if (!Ended()) {
+        if (const auto request = platform_.EndRequest()) {
+            Finish(*request);
+        }
+    }
+}
+
+void Console::Finish(ProgramEnd end) {
+    if (Ended()) {
+        return;
+    }
+    platform_.Sound().Stop();
+    tones_.Clear(platform_.Now());
+    end_ = end;
+}
+
+std::optional<Key> Console::TakeKey() {
+    if (Ended()) {
+        return std::nullopt;
+    }
+    WaitFor(std::nullopt, true);
+    return Ended() ? std::nullopt : keys_.Pop();
 }
 
 void Console::WriteCharacters(TextView text) {
@@ -59,7 +102,7 @@ void Console::WriteCharacters(TextView text) {
 }
 
 void Console::SetUpScreen() {
-    if (textModeEntered_) {
+    if (textModeEntered_ || Ended()) {
         return;
     }
     // The mode switch clears the display and resets the colours; the function-key line that
@@ -69,7 +112,7 @@ void Console::SetUpScreen() {
     screen_.SetColours(7, 0, 0);
     screen_.Clear();
     screen_.SetCursorVisible(false);
-    platform_.Present(screen_);
+    Present();
 }
 
 void Console::SetColour(int foreground) {
@@ -81,23 +124,35 @@ void Console::SetColour(int foreground, int background) {
 }
 
 void Console::SetColour(int foreground, int background, int border) {
+    if (Ended()) {
+        return;
+    }
     const auto before = screen_.Revision();
     screen_.SetColours(foreground, background, border);
     PresentIfChanged(before);
 }
 
 void Console::ClearScreen() {
+    if (Ended()) {
+        return;
+    }
     screen_.Clear();
-    platform_.Present(screen_);
+    Present();
 }
 
 void Console::MoveCursor(int row, int column) {
+    if (Ended()) {
+        return;
+    }
     const auto before = screen_.Revision();
     screen_.MoveCursor(row, column);
     PresentIfChanged(before);
 }
 
 void Console::WriteText(TextView text, bool lineEnd) {
+    if (Ended()) {
+        return;
+    }
     const auto before = screen_.Revision();
     screen_.WriteText(text.data(), static_cast<int>(text.size()), lineEnd);
     PresentIfChanged(before);
@@ -108,27 +163,37 @@ void Console::WriteNumber(float value, bool lineEnd) {
 }
 
 void Console::WriteSpaces(int count) {
+    if (Ended()) {
+        return;
+    }
     const auto before = screen_.Revision();
     screen_.WriteSpaces(count);
     PresentIfChanged(before);
 }
 
 void Console::TabTo(int column) {
+    if (Ended()) {
+        return;
+    }
     const auto before = screen_.Revision();
     screen_.TabTo(column);
     PresentIfChanged(before);
 }
 
-Text Console::EnterLine() {
+std::optional<Text> Console::EnterLine() {
     LineEntry entry;
     EntryView view(screen_);
     screen_.SetCursorVisible(true);
-    platform_.Present(screen_);
+    Present();
     for (;;) {
-        switch (entry.Feed(TakeKey())) {
+        const std::optional<Key> key = TakeKey();
+        if (!key) {
+            return std::nullopt;
+        }
+        switch (entry.Feed(*key)) {
             case LineEntry::Outcome::changed:
                 view.Show(entry);
-                platform_.Present(screen_);
+                Present();
                 break;
             case LineEntry::Outcome::unchanged:
                 break;
@@ -138,11 +203,15 @@ Text Console::EnterLine() {
             case LineEntry::Outcome::finished:
                 screen_.LineEnd();
                 screen_.SetCursorVisible(false);
-                platform_.Present(screen_);
+                Present();
+                if (Ended()) {
+                    return std::nullopt;
+                }
                 return entry.Contents();
             case LineEntry::Outcome::broken:
                 view.PlaceCursor(entry.Contents().size(), entry.Contents().size());
                 Break();
+                return std::nullopt;
         }
     }
 }
@@ -153,42 +222,54 @@ void Console::Break() {
     screen_.LineEnd();
     WriteCharacters("Hit any key to return to system");
     screen_.SetCursorVisible(false);
-    platform_.Present(screen_);
+    Present();
     WaitUntil(platform_.Now() + breakPause);
     keys_.Clear();
     platform_.DiscardPendingKeys();
-    TakeKey();
+    [[maybe_unused]] const auto anyKey = TakeKey();
     EndProgram();
 }
 
-Text Console::ReadLine(TextView prompt) {
+std::optional<Text> Console::ReadLine(TextView prompt) {
+    if (Ended()) {
+        return std::nullopt;
+    }
     WriteCharacters(prompt);
     return EnterLine();
 }
 
-Text Console::ReadField(TextView prompt) {
-    for (;;) {
+std::optional<Text> Console::ReadField(TextView prompt) {
+    while (!Ended()) {
         WriteCharacters(prompt);
         WriteCharacters("? ");
-        const Text entry = EnterLine();
-        if (auto field = ParseField(entry)) {
+        const std::optional<Text> entry = EnterLine();
+        if (!entry) {
+            break;
+        }
+        if (auto field = ParseField(*entry)) {
             return *std::move(field);
         }
         screen_.LineEnd();
         WriteCharacters("Redo from start");
         screen_.LineEnd();
-        platform_.Present(screen_);
+        Present();
     }
+    return std::nullopt;
 }
 
 Text Console::PollKey() {
-    platform_.CollectKeys(keys_);
-    const auto key = keys_.Pop();
+    if (Ended()) {
+        return Text{};
+    }
+    platform_.CollectInput(keys_);
+    TakeEndRequest();
+    const auto key = Ended() ? std::nullopt : keys_.Pop();
     return key ? KeyText(*key) : Text{};
 }
 
-Text Console::WaitKey() {
-    return KeyText(TakeKey());
+std::optional<Text> Console::WaitKey() {
+    const std::optional<Key> key = TakeKey();
+    return key ? std::optional{KeyText(*key)} : std::nullopt;
 }
 
 int Console::ScreenCharAt(int row, int column) const {
@@ -198,13 +279,21 @@ int Console::ScreenCharAt(int row, int column) const {
 }
 
 void Console::Beep() {
+    if (Ended()) {
+        return;
+    }
     WaitUntil(tones_.QueuedUntil());
-    platform_.Alert();
+    if (!Ended()) {
+        platform_.Sound().Alert();
+    }
 }
 
 void Console::PlayTone(int frequencyHz, float durationTicks) {
+    if (Ended()) {
+        return;
+    }
     if (durationTicks == 0.0f) {
-        platform_.StopTones();
+        platform_.Sound().Stop();
         tones_.Clear(platform_.Now());
         return;
     }
@@ -219,7 +308,7 @@ void Console::PlayTone(int frequencyHz, float durationTicks) {
     // a phrase long before it is due, so a program that wakes late from its wait, on a busy
     // machine, never leaves a gap in the sound.
     const PitDuration previousEnd = tones_.QueuedUntil();
-    platform_.QueueTone(tones_.Schedule(platform_.Now(), frequencyHz, units));
+    platform_.Sound().QueueTone(tones_.Schedule(platform_.Now(), frequencyHz, units));
     WaitUntil(previousEnd);
 }
 
@@ -232,11 +321,7 @@ void Console::ReseedFromClock() {
 }
 
 void Console::EndProgram() {
-    platform_.StopTones();
-    tones_.Clear(platform_.Now());
-    platform_.Exit(0);
-    // Exit does not return; the compiler cannot see that through the virtual call.
-    std::abort();
+    Finish(ProgramEnd::WithStatus(0));
 }
 
 }  // namespace noughts

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "console/key_queue.hpp"
 #include "console/platform.hpp"
+#include "console/program_end.hpp"
 #include "console/random_generator.hpp"
 #include "console/screen_model.hpp"
 #include "console/text.hpp"
@@ -17,6 +19,15 @@ namespace noughts {
 // keyboard with its line entry, the speaker's tones, the time of day and the random
 // generator, with the exact behaviour of the PC's text console. Everything the game shows,
 // reads or sounds goes through here; the platform behind it does the I/O.
+//
+// The console runs the one wait loop of every front end: a wait for a key, a deadline or the
+// end of a tone takes in the platform's input, sleeps until the earlier of the deadline and the
+// platform's own next wake, and goes round again.
+//
+// The program ends through EndProgram, called by the game or by the console itself (the
+// break, or an end that the platform's host asked for: the window closed, a hang-up, a
+// signal). From then on every operation returns at once and changes nothing: the reads return
+// nullopt, so that the game leaves its stages, and StartProgram hands the end to `main`.
 class Console {
 public:
     explicit Console(Platform& platform);
@@ -31,32 +42,46 @@ public:
     void WriteNumber(float value, bool lineEnd);
     void WriteSpaces(int count);
     void TabTo(int column);
-    Text ReadLine(TextView prompt);
-    Text ReadField(TextView prompt);
+    // The reads return nullopt when the program ends during them.
+    [[nodiscard]] std::optional<Text> ReadLine(TextView prompt);
+    [[nodiscard]] std::optional<Text> ReadField(TextView prompt);
     // The next waiting key as 0, 1 or 2 characters; never waits.
     Text PollKey();
     // The next key, waiting for one to be typed; the wait blocks in the kernel.
-    Text WaitKey();
+    [[nodiscard]] std::optional<Text> WaitKey();
     int ScreenCharAt(int row, int column) const;
     void Beep();
     void PlayTone(int frequencyHz, float durationTicks);
     float RandomUnit();
     void ReseedFromClock();
-    [[noreturn]] void EndProgram();
+    // Stops the sound and ends the program with status 0.
+    void EndProgram();
+
+    // Whether the program has ended, and how.
+    bool Ended() const { return end_.has_value(); }
+    std::optional<ProgramEnd> End() const { return end_; }
 
     const ScreenModel& Screen() const { return screen_; }
 
 private:
     // Implementation details live in console.cpp; see the members below.
+    void Present();
     void PresentIfChanged(std::uint64_t revisionBefore);
-    void WaitUntil(PitDuration deadline);
-    // The next key, blocking until one is typed.
-    Key TakeKey();
+    // The wait loop: until `deadline` (when given) or, with `untilKey`, until a key waits, or
+    // until the program ends.
+    void WaitFor(std::optional<PitDuration> deadline, bool untilKey);
+    void WaitUntil(PitDuration deadline) { WaitFor(deadline, false); }
+    // Ends the program as the platform's host asked, when it has.
+    void TakeEndRequest();
+    void Finish(ProgramEnd end);
+    // The next key, blocking until one is typed; nullopt when the program ends first.
+    std::optional<Key> TakeKey();
     void WriteCharacters(TextView text);
     // The line entry of ReadLine and ReadField, with its line end.
-    Text EnterLine();
-    // Ctrl+C during a line entry, with the cursor at the end of the entry.
-    [[noreturn]] void Break();
+    std::optional<Text> EnterLine();
+    // Ctrl+C during a line entry, with the cursor at the end of the entry: the break message,
+    // a key, and the end of the program.
+    void Break();
 
     Platform& platform_;
     ScreenModel screen_{};
@@ -64,6 +89,7 @@ private:
     ToneTimeline tones_{};
     RandomGenerator random_{};
     bool textModeEntered_ = false;
+    std::optional<ProgramEnd> end_{};
 };
 
 }  // namespace noughts

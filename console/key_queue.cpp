@@ -2,7 +2,7 @@
 
 #include "console/key_queue.hpp"
 
-#include "console/platform.hpp"
+#include "console/speaker.hpp"
 
 namespace noughts {
 
@@ -23,9 +23,9 @@ std::optional<Key> KeyQueue::Pop() {
     return key;
 }
 
-void TypeKey(KeyQueue& keys, Key key, Platform& platform) {
-    if (!keys.Push(key)) {
-        platform.Alert();
+void TypeKey(KeyQueue& keys, std::optional<Key> key, Speaker& speaker) {
+    if (!key || !keys.Push(*key)) {
+        speaker.Alert();
     }
 }
 

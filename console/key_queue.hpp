@@ -10,7 +10,7 @@
 
 namespace noughts {
 
-class Platform;
+class Speaker;
 
 // Keys typed and not yet taken, oldest first. The PC's buffer held 15 keys and beeped at a key
 // that did not fit; this one holds a whole pasted paragraph, and refuses what comes beyond.
@@ -31,8 +31,10 @@ private:
 };
 
 // How every front end hands a typed key to the console: into the queue, or, when the queue is
-// full, refused with the platform's alert, as the PC's keyboard buffer beeped when full. Each
-// refused key sounds the alert, as each one did on the PC.
-void TypeKey(KeyQueue& keys, Key key, Platform& platform);
+// full, refused with the alert, as the PC's keyboard buffer beeped when full. A key the PC had
+// no code for (nullopt: a character code page 437 lacks, or malformed text) is refused the
+// same way, as the PC's keyboard handler beeped at a key it could not buffer. Each refused key
+// sounds the alert, as each one did on the PC.
+void TypeKey(KeyQueue& keys, std::optional<Key> key, Speaker& speaker);
 
 }  // namespace noughts

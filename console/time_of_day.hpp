@@ -12,7 +12,4 @@ struct TimeOfDay {
     int hundredths = 0;  // 0..99
 };
 
-// The machine's local time of day now; a leap second reads as second 59.
-TimeOfDay LocalTimeOfDay();
-
 }  // namespace noughts

@@ -17,7 +17,7 @@
 namespace {
 
 using noughts::Console;
-using noughts::HeadlessExit;
+using noughts::ProgramEnd;
 using noughts::HeadlessPlatform;
 using noughts::HeadlessScriptEnded;
 using noughts::Key;
@@ -74,10 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool field = data[0] % 2 == 1;
     try {
         if (field) {
-            const noughts::Text answer = console.ReadField("Who starts (0=EXIT,1=YOU,2=I) ");
-            Check(answer.size() <= 255);
+            const auto answer = console.ReadField("Who starts (0=EXIT,1=YOU,2=I) ");
+            Check(answer ? answer->size() <= 255 : console.End() == ProgramEnd::WithStatus(0));
         } else {
-            const noughts::Text answer = console.ReadLine(prompt);
+            const auto read = console.ReadLine(prompt);
+            if (!read) {
+                // The break sequence, after a key.
+                Check(console.End() == ProgramEnd::WithStatus(0));
+                return 0;
+            }
+            const noughts::Text& answer = *read;
             Check(answer.size() <= 255);
             const ScreenModel& screen = console.Screen();
             const int start = 18 * ScreenModel::columns + 45;
@@ -91,8 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const HeadlessScriptEnded&) {
         // The keys ran out before Enter.
-    } catch (const HeadlessExit& exit) {
-        Check(exit.status == 0);  // the break sequence, after a key
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "game/between_games.hpp"
 
+#include <optional>
+
 #include "console/key.hpp"
 #include "game/colours.hpp"
 #include "game/game_screen.hpp"
@@ -31,7 +33,11 @@ Stage BetweenGames(GameContext& context) {
     console.SetColour(colour::magenta, colour::green);
     console.WriteText(texts::betweenGamesPrompt, true);
 
-    const Text key = console.WaitKey();
+    const std::optional<Text> answer = console.WaitKey();
+    if (!answer) {
+        return Stage::End;
+    }
+    const Text& key = *answer;
     console.SetColour(colour::lightGreen, colour::brown);
     if (key == "c" || key == "C") {
         return Stage::SelectLevel;
@@ -43,6 +49,7 @@ Stage BetweenGames(GameContext& context) {
     }
     if (key == Text(1, static_cast<char>(keycode::escape))) {
         console.EndProgram();
+        return Stage::End;
     }
     return Stage::StartGame;
 }

@@ -2,6 +2,8 @@
 
 #include "game/game_screen.hpp"
 
+#include <optional>
+
 #include "game/colours.hpp"
 #include "game/entry_check.hpp"
 #include "game/texts.hpp"
@@ -77,7 +79,10 @@ Stage AskStarter(GameContext& context) {
     for (;;) {
         console.MoveCursor(promptRow, 1);
         const auto scrollsBefore = console.Screen().ScrollCount();
-        const Text answer = console.ReadField(texts::starterPrompt);
+        const std::optional<Text> answer = console.ReadField(texts::starterPrompt);
+        if (!answer) {
+            return Stage::End;
+        }
         if (console.Screen().ScrollCount() != scrollsBefore) {
             // Every "Redo from start" of the field entry moves the prompt three rows down, and
             // the third one scrolls the grid away from the cells the marks are drawn on. The
@@ -85,9 +90,9 @@ Stage AskStarter(GameContext& context) {
             // on the prompt's own row, before the answer is looked at.
             DrawGameScreen(state, console);
             console.MoveCursor(promptRow, 1);
-            console.WriteText(Text(texts::starterPrompt) + Text(fieldMarker) + answer, false);
+            console.WriteText(Text(texts::starterPrompt) + Text(fieldMarker) + *answer, false);
         }
-        const auto digit = TakeDigitAnswer(state, console, answer, promptRow, answerColumn);
+        const auto digit = TakeDigitAnswer(state, console, *answer, promptRow, answerColumn);
         if (!digit) {
             continue;
         }
@@ -98,6 +103,7 @@ Stage AskStarter(GameContext& context) {
         }
         if (state.starter == 0) {
             console.EndProgram();
+            return Stage::End;
         }
         state.moveCount = 0;
         return state.starter == 2 ? Stage::ComputerTurn : Stage::PlayerTurn;

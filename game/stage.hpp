@@ -6,7 +6,7 @@ namespace noughts {
 
 // The stages of the cycle of games. Each stage routine does its work and names the stage
 // that follows; RunStages runs them one after the other, so no stage calls the next and the
-// stack stays flat however many games are played.
+// stack stays flat however many games are played. End: the program has ended.
 enum class Stage {
     SelectLevel,
     StartGame,
@@ -18,6 +18,7 @@ enum class Stage {
     ShowComputerWin,
     ShowDraw,
     BetweenGames,
+    End,
 };
 
 }  // namespace noughts

@@ -34,14 +34,17 @@ Stage RunStage(GameContext& context, Stage stage) {
             return ShowDraw(context);
         case Stage::BetweenGames:
             return BetweenGames(context);
+        case Stage::End:
+            return Stage::End;
     }
     assert(false && "unknown stage");
     return Stage::SelectLevel;
 }
 
 void RunStages(GameContext& context, Stage first) {
-    Stage stage = first;
-    for (;;) {
+    // A stage in which the program ended (a signal in the middle of an animation, say) finishes
+    // at once, since the console does nothing more, and the loop stops after it.
+    for (Stage stage = first; stage != Stage::End && !context.console.Ended();) {
         stage = RunStage(context, stage);
     }
 }

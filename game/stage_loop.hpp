@@ -10,8 +10,7 @@ namespace noughts {
 // Runs the stage routine of `stage` and returns the stage that follows it.
 Stage RunStage(GameContext& context, Stage stage);
 
-// Runs the stages one after the other from `first`, for as long as the program runs. The
-// program ends inside a stage, through EndProgram.
-[[noreturn]] void RunStages(GameContext& context, Stage first);
+// Runs the stages one after the other from `first`, until the program ends.
+void RunStages(GameContext& context, Stage first);
 
 }  // namespace noughts

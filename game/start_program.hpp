@@ -3,11 +3,12 @@
 #pragma once
 
 #include "console/console.hpp"
+#include "console/program_end.hpp"
 
 namespace noughts {
 
 // The program: fills the tables, zeroes the score, seeds the generator and runs the cycle of
-// title, games and results until the player leaves. Ends the process through EndProgram.
-[[noreturn]] void StartProgram(Console& console);
+// title, games and results until the program ends; returns how it ended.
+ProgramEnd StartProgram(Console& console);
 
 }  // namespace noughts

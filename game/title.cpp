@@ -50,8 +50,11 @@ Stage SelectLevel(GameContext& context) {
 
     for (;;) {
         console.MoveCursor(promptRow, 1);
-        const Text answer = console.ReadLine(texts::levelPrompt);
-        const auto digit = TakeDigitAnswer(state, console, answer, promptRow, answerColumn);
+        const std::optional<Text> answer = console.ReadLine(texts::levelPrompt);
+        if (!answer) {
+            return Stage::End;
+        }
+        const auto digit = TakeDigitAnswer(state, console, *answer, promptRow, answerColumn);
         if (!digit) {
             continue;
         }

@@ -3,6 +3,7 @@
 #include "game/turns.hpp"
 
 #include <cassert>
+#include <optional>
 
 #include "game/colours.hpp"
 #include "game/entry_check.hpp"
@@ -57,7 +58,11 @@ Stage PlayerTurn(GameContext& context) {
     for (;;) {
         console.SetColour(colour::yellow);
         console.MoveCursor(promptRow, 1);
-        const Text entry = console.ReadLine(texts::movePrompt);
+        const std::optional<Text> answer = console.ReadLine(texts::movePrompt);
+        if (!answer) {
+            return Stage::End;
+        }
+        const Text& entry = *answer;
         CheckDigitEntry(state, entry);
         console.MoveCursor(promptRow, entryColumn);
         console.WriteSpaces(state.entryLength);
@@ -80,7 +85,9 @@ Stage PlayerTurn(GameContext& context) {
             continue;
         }
         if (state.board[square] != Empty) {
-            ReportImpossibleMove(console);
+            if (!ReportImpossibleMove(console)) {
+                return Stage::End;
+            }
             continue;
         }
         break;
@@ -115,14 +122,17 @@ Stage PlaceComputerMark(GameContext& context) {
     return RecordComputerMark(state);
 }
 
-void ReportImpossibleMove(Console& console) {
+bool ReportImpossibleMove(Console& console) {
     console.SetColour(colour::lightMagenta);
     console.MoveCursor(messageRow, messageColumn);
     console.WriteText(texts::impossibleMove, true);
     console.Beep();
-    console.WaitKey();
+    if (!console.WaitKey()) {
+        return false;
+    }
     console.MoveCursor(messageRow, messageColumn);
     console.WriteSpaces(messageEraseLength);
+    return true;
 }
 
 Stage RecordPlayerMark(GameState& state, int square) {

@@ -21,8 +21,8 @@ Stage ComputerTurn(GameContext& context);
 Stage PlaceComputerMark(GameContext& context);
 
 // Tells the player that the square is taken, waits for a key (which is not used as a move)
-// and erases the message.
-void ReportImpossibleMove(Console& console);
+// and erases the message. Returns false when the program ended during the wait.
+[[nodiscard]] bool ReportImpossibleMove(Console& console);
 
 // The rules of a mark, without the screen: the mark goes on the board; at strength
 // Unbeatable the player's first mark off the centre fixes the orientation; then a line of

@@ -2,12 +2,24 @@
 
 // The game in a web page: the browser platform and the console, then the game.
 
+#include <string>
+#include <utility>
+#include <variant>
+
 #include "console/browser/browser_platform.hpp"
+#include "console/browser/page.hpp"
 #include "console/console.hpp"
 #include "game/start_program.hpp"
 
 int main() {
-    noughts::BrowserPlatform platform;
+    auto font = noughts::PageConsoleFont();
+    if (const auto* error = std::get_if<std::string>(&font)) {
+        noughts::page::Fail(*error);
+        return 1;
+    }
+    noughts::BrowserPlatform platform{std::get<noughts::Font8x16>(std::move(font))};
     noughts::Console console{platform};
-    noughts::StartProgram(console);
+    const noughts::ProgramEnd end = noughts::StartProgram(console);
+    platform.ShowEnd();
+    return end.status;
 }

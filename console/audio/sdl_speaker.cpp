@@ -352,8 +352,4 @@ int SdlSpeaker::DeviceOpenings() {
     return state_->openings;
 }
 
-std::unique_ptr<Speaker> OpenSpeaker(SteadyClock::time_point epoch) {
-    return std::make_unique<SdlSpeaker>(epoch);
-}
-
 }  // namespace noughts

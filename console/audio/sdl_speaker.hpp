@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "console/audio/speaker.hpp"
+#include "console/speaker.hpp"
 
 namespace noughts {
 
@@ -24,6 +24,8 @@ struct SdlSpeakerState;
 // under way.
 class SdlSpeaker final : public Speaker {
 public:
+    // `epoch` is the steady-clock instant at which the platform clock reads 0; tone start
+    // times count from it.
     explicit SdlSpeaker(std::chrono::steady_clock::time_point epoch);
     ~SdlSpeaker() override;
     SdlSpeaker(const SdlSpeaker&) = delete;

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "console/audio/speaker.hpp"
+#include "console/speaker.hpp"
 
 namespace noughts {
 

@@ -5,18 +5,16 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "console/browser/key_event_map.hpp"
 #include "console/browser/page.hpp"
 #include "console/browser/page_layout.hpp"
 #include "console/browser/screen_reader.hpp"
 #include "console/key_queue.hpp"
-#include "console/textmode/palette.hpp"
-#include "console/textmode/shown_blink.hpp"
 
 namespace noughts {
 
@@ -33,14 +31,6 @@ char keyNames[2 * keyNameBytes];
 
 std::string_view KeyName(const char* at) {
     return std::string_view(at, strnlen(at, keyNameBytes));
-}
-
-Font8x16 LoadFont() {
-    auto font = Font8x16::FromPsf1(page::ConsoleFont());
-    if (const auto* error = std::get_if<std::string>(&font)) {
-        page::Fail("The console font default8x16.psf.gz cannot be used: " + *error);
-    }
-    return std::get<Font8x16>(font);
 }
 
 double Milliseconds(PitDuration duration) {
@@ -76,11 +66,25 @@ EMSCRIPTEN_KEEPALIVE void noughts_resize(double left, double top, double width, 
 
 }  // extern "C"
 
-BrowserPlatform::BrowserPlatform() : epochMs_(page::NowMs()), font_(LoadFont()) {}
+std::variant<Font8x16, std::string> PageConsoleFont() {
+    auto font = Font8x16::FromPsf1(page::ConsoleFont());
+    if (const auto* error = std::get_if<std::string>(&font)) {
+        return "The console font default8x16.psf.gz cannot be used: " + *error;
+    }
+    return font;
+}
+
+BrowserPlatform::BrowserPlatform(Font8x16 font)
+    : epochMs_(page::NowMs()), speaker_([this] { return Now(); }), pixels_(std::move(font)) {}
 
 PitDuration BrowserPlatform::Now() {
     const double ns = std::floor((page::NowMs() - epochMs_) * 1e6);
     return FromNanoseconds(std::chrono::nanoseconds{static_cast<std::int64_t>(ns)});
+}
+
+std::chrono::nanoseconds BrowserPlatform::SinceStart() const {
+    return std::chrono::nanoseconds{
+        static_cast<std::int64_t>(std::floor((page::NowMs() - epochMs_) * 1e6))};
 }
 
 TimeOfDay BrowserPlatform::LocalTime() {
@@ -89,45 +93,41 @@ TimeOfDay BrowserPlatform::LocalTime() {
                      hundredths % 100};
 }
 
-void BrowserPlatform::CollectKeys(KeyQueue& keys) {
+void BrowserPlatform::CollectInput(KeyQueue& keys) {
     for (const KeyEventMeaning& typed : typedKeys) {
         // A character the PC could not type beeps, as the PC's keyboard handler did.
-        if (typed.kind == KeyEventMeaning::Kind::reject) {
-            Alert();
-        } else {
-            TypeKey(keys, typed.key, *this);
-        }
+        TypeKey(keys,
+                typed.kind == KeyEventMeaning::Kind::reject ? std::nullopt
+                                                            : std::optional{typed.key},
+                speaker_);
     }
     typedKeys.clear();
+    speaker_.FinishIfDue();
+    Show(blink_clock::PhaseAt(SinceStart()));
 }
 
-void BrowserPlatform::Wait(KeyQueue& keys, std::optional<PitDuration> deadline, bool untilKey) {
-    assert(deadline || untilKey);
-    for (;;) {
-        CollectKeys(keys);
-        if (untilKey && !keys.Empty()) {
-            return;
+std::optional<PitDuration> BrowserPlatform::NextWake() {
+    std::optional<PitDuration> wake = speaker_.FinishDue();
+    if (textMode_) {
+        if (const auto change = pixels_.NextChange(SinceStart())) {
+            // One count later, so that the conversion's rounding down cannot wake it before
+            // the change.
+            const PitDuration blink = FromNanoseconds(*change) + PitDuration{1};
+            wake = wake ? std::min(*wake, blink) : blink;
         }
-        const PitDuration now = Now();
-        if (deadline && now >= *deadline) {
-            return;
-        }
-        speaker_.FinishIfDue(now);
-        Show(ShownPhase(now));
-        std::optional<PitDuration> wake = deadline;
-        for (const auto also : {NextBlinkChange(now), speaker_.FinishDue()}) {
-            if (also) {
-                wake = wake ? std::min(*wake, *also) : *also;
-            }
-        }
-        // Counted from after the drawing, which takes its time; what fell due meanwhile is seen
-        // to at once. setTimeout counts whole milliseconds: rounded up, the wait never ends early.
-        const PitDuration drawn = Now();
-        if (wake && *wake <= drawn) {
-            continue;
-        }
-        page::Sleep(wake ? std::ceil(Milliseconds(*wake - drawn)) : -1.0);
     }
+    return wake;
+}
+
+void BrowserPlatform::Sleep(std::optional<Wake> wake) {
+    // Counted from now, after the drawing, which takes its time. setTimeout counts whole
+    // milliseconds: rounded up, the sleep never ends early.
+    if (!wake) {
+        page::Sleep(-1.0);
+        return;
+    }
+    const PitDuration now = Now();
+    page::Sleep(wake->at <= now ? 0.0 : std::ceil(Milliseconds(wake->at - now)));
 }
 
 void BrowserPlatform::DiscardPendingKeys() {
@@ -139,65 +139,28 @@ void BrowserPlatform::EnterTextMode() {
 }
 
 void BrowserPlatform::Present(const ScreenModel& screen) {
-    screen_ = &screen;
-}
-
-BlinkPhase BrowserPlatform::ShownPhase(PitDuration now) const {
-    if (screen_ == nullptr) {
-        return BlinkPhase{};
-    }
-    return noughts::ShownPhase(*screen_, blink_clock::PhaseAt(ToNanosecondsCeil(now)));
-}
-
-std::optional<PitDuration> BrowserPlatform::NextBlinkChange(PitDuration now) const {
-    if (screen_ == nullptr || !textMode_) {
-        return std::nullopt;
-    }
-    const auto change = NextShownChange(*screen_, ToNanosecondsCeil(now));
-    // One count later, so that the conversion's rounding down cannot wake it before the change.
-    return change ? std::optional{FromNanoseconds(*change) + PitDuration{1}} : std::nullopt;
+    pixels_.Show(screen);
+    screenText_.Follow(screen);
 }
 
 void BrowserPlatform::Show(BlinkPhase phase) {
-    if (screen_ == nullptr || !textMode_) {
+    if (!textMode_) {
         return;
     }
-    const std::uint32_t borderRgb = PaletteRgb(screen_->BorderColour());
-    if (shownRevision_ == screen_->Revision() && shownPhase_ == phase &&
-        shownBorderRgb_ == borderRgb) {
+    const auto change = pixels_.Paint(phase);
+    if (!change) {
         return;
     }
-    if (shownRevision_ != screen_->Revision()) {
-        ShowScreenText(*screen_);
+    screenText_.Update();
+    if (change->cells) {
+        CopyToCanvasBytes(pixels_.Frame(), *change->cells,
+                          std::span<std::uint8_t, canvasBytes>{rgba_});
     }
-    shownRevision_ = screen_->Revision();
-    shownPhase_ = phase;
-    const std::optional<PixelRect> painted = painter_.Paint(*screen_, font_, phase);
-    if (!painted && shownBorderRgb_ == borderRgb) {
-        return;
-    }
-    shownBorderRgb_ = borderRgb;
-    if (painted) {
-        CopyToCanvasBytes(painter_.Frame(), *painted, std::span<std::uint8_t, canvasBytes>{rgba_});
-    }
-    page::ShowFrame(rgba_, painted.value_or(PixelRect{}), borderRgb);
+    page::ShowFrame(rgba_, change->cells.value_or(PixelRect{}), pixels_.Frame().borderRgb);
 }
 
-void BrowserPlatform::QueueTone(const Tone& tone) {
-    speaker_.QueueTone(tone);
-}
-
-void BrowserPlatform::StopTones() {
+void BrowserPlatform::ShowEnd() {
     speaker_.Stop();
-}
-
-void BrowserPlatform::Alert() {
-    speaker_.Alert(Now());
-}
-
-void BrowserPlatform::Exit(int /*status*/) {
-    speaker_.Stop();
-    // The last screen stays, with what blinks shown.
     Show(BlinkPhase{});
     page::End();
 }

@@ -35,19 +35,11 @@ struct KeyEventMeaning {
 };
 
 // Maps a keydown event (its `key` and `code` values, UTF-8, and the modifiers) to the PC key a
-// PC keyboard gave for it:
-// - the named keys of the PC keyboard (arrows, Home, End, Page Up and Down, Insert, Delete,
-//   F1 to F10 but F5, Backspace, Enter, Tab, Esc) to their characters or scan codes, with
-//   Shift or without (Shift+Tab has a scan code of its own); Ctrl+Pause (Ctrl+Break) to the
-//   break key;
-// - a single typed character to its code page 437 code, or to a rejection when it has none;
-// - Ctrl with a letter to the control codes 1 to 26 (Ctrl+C is the break key), and Alt with a
-//   letter, digit, - or = to the scan codes of those Alt keys, both by the key's position, so
-//   that they do not depend on the keyboard layout.
-// The browser keeps its own keys: every key with Meta, Ctrl+Shift or Ctrl+Alt (without
-// AltGr), Ctrl or Alt with a named key (tabs, history, Alt+F4), Ctrl with anything but a letter
-// (zoom), Ctrl+R and F5 (reload), F11 (full screen) and F12 (developer tools), and keys the PC
-// did not have.
+// PC keyboard gave for it, through the PC keyboard's layer (console/pc_keyboard): the named
+// keys by `key`, the Ctrl and Alt chords by the key's place (`code`), so that they do not
+// depend on the keyboard layout; a single typed character to its code page 437 code, or to a
+// rejection when it has none. What the browser keeps for itself stays the browser's
+// (HostKeeps), as do the keys the PC did not have.
 KeyEventMeaning MapKeyEvent(std::string_view key, std::string_view code, unsigned modifiers);
 
 }  // namespace noughts

@@ -5,7 +5,6 @@
 #include <emscripten.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 // The script side of each call is a method of `noughtsPage` in web/page.js; the bodies here
@@ -20,7 +19,6 @@ EM_JS(void, noughts_page_show_frame, (const std::uint8_t* rgba, int length, int 
 });
 EM_ASYNC_JS(void, noughts_page_sleep, (double timeoutMs), { await noughtsPage.sleep(timeoutMs); });
 EM_JS(void, noughts_page_end, (), { noughtsPage.end(); });
-EM_ASYNC_JS(void, noughts_page_halt, (), { await new Promise(() => {}); });
 EM_JS(void, noughts_page_fail, (const char* message), { noughtsPage.fail(UTF8ToString(message)); });
 EM_JS(int, noughts_page_audio_rate, (), { return noughtsPage.audioSampleRate(); });
 EM_JS(double, noughts_page_audio_frame, (), { return noughtsPage.audioFrame(); });
@@ -55,24 +53,12 @@ void Sleep(double timeoutMs) {
     noughts_page_sleep(timeoutMs);
 }
 
-namespace {
-
-[[noreturn]] void Halt() {
-    noughts_page_halt();
-    // The promise it waits for never settles.
-    std::abort();
-}
-
-}  // namespace
-
 void End() {
     noughts_page_end();
-    Halt();
 }
 
 void Fail(std::string_view message) {
     noughts_page_fail(std::string(message).c_str());
-    Halt();
 }
 
 int AudioSampleRateHz() {

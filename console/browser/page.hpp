@@ -30,11 +30,10 @@ void ShowFrame(std::span<const std::uint8_t> rgba, const PixelRect& rect, std::u
 // Gives the event loop back until `timeoutMs` has passed (never, when negative) or a key, a
 // resize or the page's coming back into view wakes the module, whichever comes first.
 void Sleep(double timeoutMs);
-// Shows that the program has ended and gives the event loop back for good: the module stops
-// where it stands, and the next key starts the page afresh.
-[[noreturn]] void End();
-// Says on the page why the game cannot run, then ends.
-[[noreturn]] void Fail(std::string_view message);
+// Shows that the program has ended: the next key starts the page afresh.
+void End();
+// Says on the page why the game cannot run.
+void Fail(std::string_view message);
 
 // The audio context's sample rate, or 0 while there is no running context (audio starts with
 // the first key, as browsers require).

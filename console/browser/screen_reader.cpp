@@ -12,8 +12,12 @@ EM_JS(void, noughts_page_show_text, (const char* text), { noughtsPage.showText(U
 
 namespace noughts {
 
-void ShowScreenText(const ScreenModel& screen) {
-    noughts_page_show_text(ScreenText(screen).c_str());
+void ScreenReaderText::Update() {
+    if (screen_ == nullptr || shownRevision_ == screen_->Revision()) {
+        return;
+    }
+    shownRevision_ = screen_->Revision();
+    noughts_page_show_text(ScreenText(*screen_).c_str());
 }
 
 }  // namespace noughts

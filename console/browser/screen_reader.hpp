@@ -2,12 +2,26 @@
 
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "console/screen_model.hpp"
 
 namespace noughts {
 
-// Hands the screen's text (screen_text.hpp) to the page's region for screen readers, which
-// shows it and announces what changed once the screen settles (web/page.js).
-void ShowScreenText(const ScreenModel& screen);
+// The page's region for screen readers: it is handed the screen's text (screen_text.hpp)
+// whenever the screen changed, and announces what changed once the screen settles
+// (web/page.js).
+class ScreenReaderText {
+public:
+    // The screen to follow from now on; it outlives this object.
+    void Follow(const ScreenModel& screen) { screen_ = &screen; }
+    // Hands the text over if the screen changed since the last time.
+    void Update();
+
+private:
+    const ScreenModel* screen_ = nullptr;
+    std::optional<std::uint64_t> shownRevision_{};
+};
 
 }  // namespace noughts

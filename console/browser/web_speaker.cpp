@@ -32,10 +32,11 @@ void WebSpeaker::QueueTone(const Tone& tone) {
     }
 }
 
-void WebSpeaker::Alert(PitDuration now) {
+bool WebSpeaker::Alert() {
     if (SoundScheduler* scheduler = Scheduler()) {
-        Play(scheduler->Alert(now, page::AudioFrame()));
+        Play(scheduler->Alert(clock_(), page::AudioFrame()));
     }
+    return true;
 }
 
 void WebSpeaker::Stop() {
@@ -49,9 +50,9 @@ std::optional<PitDuration> WebSpeaker::FinishDue() const {
     return scheduler_ ? scheduler_->FinishDue() : std::nullopt;
 }
 
-void WebSpeaker::FinishIfDue(PitDuration now) {
+void WebSpeaker::FinishIfDue() {
     const auto due = FinishDue();
-    if (due && *due <= now) {
+    if (due && *due <= clock_()) {
         if (SoundScheduler* scheduler = Scheduler()) {
             Play(scheduler->Finish(page::AudioFrame()));
         }

@@ -3,7 +3,6 @@
 #include "console/headless/headless_platform.hpp"
 
 #include <algorithm>
-#include <cassert>
 
 namespace noughts {
 
@@ -33,7 +32,7 @@ void HeadlessPlatform::Schedule(PitDuration when, Key key) {
     script_.insert(place, ScriptedKey{when, key});
 }
 
-void HeadlessPlatform::CollectKeys(KeyQueue& keys) {
+void HeadlessPlatform::CollectInput(KeyQueue& keys) {
     if (!KeyDue() && keys.Empty() && ++emptyPolls_ >= emptyPollLimit) {
         emptyPolls_ = 0;
         if (script_.empty()) {
@@ -47,31 +46,27 @@ void HeadlessPlatform::CollectKeys(KeyQueue& keys) {
 void HeadlessPlatform::CollectDue(KeyQueue& keys) {
     while (KeyDue()) {
         emptyPolls_ = 0;
-        TypeKey(keys, script_.front().key, *this);
+        TypeKey(keys, script_.front().key, speaker_);
         script_.pop_front();
     }
 }
 
-void HeadlessPlatform::Wait(KeyQueue& keys, std::optional<PitDuration> deadline, bool untilKey) {
-    assert(deadline || untilKey);
-    if (deadline) {
-        timedWaits_.push_back(TimedWait{now_, *deadline});
+void HeadlessPlatform::Sleep(std::optional<Wake> wake) {
+    if (wake && wake->onTime) {
+        timedWaits_.push_back(TimedWait{now_, wake->at});
     }
     emptyPolls_ = 0;
-    CollectDue(keys);
-    if (untilKey && !keys.Empty()) {
+    if (KeyDue()) {
         return;
     }
-    const bool keyFirst =
-        untilKey && !script_.empty() && (!deadline || script_.front().when <= *deadline);
+    const bool keyFirst = !script_.empty() && (!wake || script_.front().when <= wake->at);
     if (keyFirst) {
         now_ = std::max(now_, script_.front().when);
-    } else if (deadline) {
-        now_ = std::max(now_, *deadline);
+    } else if (wake) {
+        now_ = std::max(now_, wake->at);
     } else {
         throw HeadlessScriptEnded();
     }
-    CollectDue(keys);
 }
 
 void HeadlessPlatform::DiscardPendingKeys() {
@@ -83,10 +78,6 @@ void HeadlessPlatform::DiscardPendingKeys() {
 void HeadlessPlatform::Present(const ScreenModel& screen) {
     screen_ = screen;
     ++presentCount_;
-}
-
-void HeadlessPlatform::Exit(int status) {
-    throw HeadlessExit(status);
 }
 
 }  // namespace noughts

@@ -4,10 +4,11 @@
 
 #include <cstddef>
 #include <deque>
-#include <exception>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "console/headless/recorded_speaker.hpp"
 #include "console/key_queue.hpp"
 #include "console/platform.hpp"
 #include "console/text.hpp"
@@ -19,14 +20,6 @@ namespace noughts {
 class HeadlessScriptEnded : public std::runtime_error {
 public:
     HeadlessScriptEnded() : std::runtime_error("the key script has ended") {}
-};
-
-// Thrown by Exit: the program ended with `status`.
-class HeadlessExit : public std::exception {
-public:
-    explicit HeadlessExit(int exitStatus) : status(exitStatus) {}
-    const char* what() const noexcept override { return "the program ended"; }
-    int status = 0;
 };
 
 // A platform for tests: scripted keys, a virtual clock that jumps to the end of every wait
@@ -45,19 +38,21 @@ public:
     void SetLocalTime(const TimeOfDay& time) { localTime_ = time; }
     // Moves the virtual clock on, as if the program had computed for `duration`.
     void Advance(PitDuration duration) { now_ += duration; }
+    // Asks the console to end the program, as a window's close button or a signal does.
+    void RequestEnd(ProgramEnd end) { endRequest_ = end; }
 
     // --- Record
     const ScreenModel& Screen() const { return screen_; }
     int PresentCount() const { return presentCount_; }
     bool TextModeEntered() const { return textModeEntered_; }
-    const std::vector<Tone>& Tones() const { return tones_; }
+    const std::vector<Tone>& Tones() const { return speaker_.Tones(); }
     // The clock time at which each tone was queued.
-    const std::vector<PitDuration>& ToneHandovers() const { return toneHandovers_; }
-    // The clock time of every Alert.
-    const std::vector<PitDuration>& Alerts() const { return alerts_; }
-    // The clock time of every StopTones.
-    const std::vector<PitDuration>& ToneStops() const { return toneStops_; }
-    // Every Wait with a deadline, as (start, deadline): how long the console waited.
+    const std::vector<PitDuration>& ToneHandovers() const { return speaker_.Handovers(); }
+    // The clock time of every alert.
+    const std::vector<PitDuration>& Alerts() const { return speaker_.Alerts(); }
+    // The clock time of every stop of the sound.
+    const std::vector<PitDuration>& ToneStops() const { return speaker_.Stops(); }
+    // Every sleep until a deadline, as (start, deadline): how long the console waited.
     struct TimedWait {
         PitDuration from{0};
         PitDuration until{0};
@@ -67,18 +62,17 @@ public:
     // --- Platform
     PitDuration Now() override { return now_; }
     TimeOfDay LocalTime() override { return localTime_; }
-    void CollectKeys(KeyQueue& keys) override;
-    void Wait(KeyQueue& keys, std::optional<PitDuration> deadline, bool untilKey) override;
+    // Collects the keys whose time has come.
+    void CollectInput(KeyQueue& keys) override;
+    std::optional<PitDuration> NextWake() override { return std::nullopt; }
+    // Jumps the clock to the wake or to the next scripted key, whichever comes first; a sleep
+    // for input alone when the script has no key left throws HeadlessScriptEnded.
+    void Sleep(std::optional<Wake> wake) override;
     void DiscardPendingKeys() override;
+    std::optional<ProgramEnd> EndRequest() override { return endRequest_; }
     void EnterTextMode() override { textModeEntered_ = true; }
     void Present(const ScreenModel& screen) override;
-    void QueueTone(const Tone& tone) override {
-        tones_.push_back(tone);
-        toneHandovers_.push_back(now_);
-    }
-    void StopTones() override { toneStops_.push_back(now_); }
-    void Alert() override { alerts_.push_back(now_); }
-    [[noreturn]] void Exit(int status) override;
+    Speaker& Sound() override { return speaker_; }
 
 private:
     struct ScriptedKey {
@@ -102,10 +96,8 @@ private:
     ScreenModel screen_{};
     int presentCount_ = 0;
     bool textModeEntered_ = false;
-    std::vector<Tone> tones_{};
-    std::vector<PitDuration> toneHandovers_{};
-    std::vector<PitDuration> alerts_{};
-    std::vector<PitDuration> toneStops_{};
+    std::optional<ProgramEnd> endRequest_{};
+    RecordedSpeaker speaker_{now_};
     std::vector<TimedWait> timedWaits_{};
 };
 

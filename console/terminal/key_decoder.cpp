@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/textmode/cp437_unicode.hpp"
+#include "console/pc_keyboard.hpp"
+#include "console/textmode/typed_text.hpp"
 
 namespace noughts {
 
@@ -20,92 +21,89 @@ constexpr std::size_t maxParameterBytes = 16;
 // control string, and what follows is read as keys again.
 constexpr std::size_t maxStringBytes = 4096;
 
-constexpr Key Ext(int scan) {
-    return Key::Extended(static_cast<std::uint8_t>(scan));
-}
 constexpr Key Char(int code) {
     return Key::Character(static_cast<std::uint8_t>(code));
 }
 
-// Every sequence of a key, as the terminal sends it after Esc without modifiers, and the PC
-// key it stands for. Modified forms ("[1;5A", "[3;5~") and rxvt's "^", "@" and "$" endings
-// of the "~" forms are brought to these forms first.
+// What a sequence stands for: a key of the PC keyboard, or, for the keypad in application
+// mode, the character it types.
+struct SequenceMeaning {
+    std::optional<PcKey> key{};
+    std::optional<Key> character{};
+};
+
+constexpr SequenceMeaning Pc(PcKey key) {
+    return SequenceMeaning{key, std::nullopt};
+}
+constexpr SequenceMeaning Types(int code) {
+    return SequenceMeaning{std::nullopt, Char(code)};
+}
+
+// Every sequence of a key, as the terminal sends it after Esc without modifiers. Modified
+// forms ("[1;5A", "[3;5~") and rxvt's "^", "@" and "$" endings of the "~" forms are brought to
+// these forms first: Shift, Ctrl and Alt make no difference to these keys.
 struct SequenceKey {
     std::string_view sequence;
-    Key key;
+    SequenceMeaning meaning;
 };
 
 // clang-format off
 constexpr SequenceKey sequenceKeys[] = {
     // The cursor block and F1..F4 as xterm sends them: CSI, or SS3 in application mode.
-    {"[A",   Ext(scancode::up)},       {"OA",   Ext(scancode::up)},
-    {"[B",   Ext(scancode::down)},     {"OB",   Ext(scancode::down)},
-    {"[C",   Ext(scancode::right)},    {"OC",   Ext(scancode::right)},
-    {"[D",   Ext(scancode::left)},     {"OD",   Ext(scancode::left)},
-    {"[H",   Ext(scancode::home)},     {"OH",   Ext(scancode::home)},
-    {"[F",   Ext(scancode::end)},      {"OF",   Ext(scancode::end)},
-    {"[P",   Ext(scancode::f1)},       {"OP",   Ext(scancode::f1)},
-    {"[Q",   Ext(scancode::f1 + 1)},   {"OQ",   Ext(scancode::f1 + 1)},
-    {"[R",   Ext(scancode::f1 + 2)},   {"OR",   Ext(scancode::f1 + 2)},
-    {"[S",   Ext(scancode::f1 + 3)},   {"OS",   Ext(scancode::f1 + 3)},
-    {"[Z",   Ext(scancode::shiftTab)},
+    {"[A",   Pc(PcKey::up)},       {"OA",   Pc(PcKey::up)},
+    {"[B",   Pc(PcKey::down)},     {"OB",   Pc(PcKey::down)},
+    {"[C",   Pc(PcKey::right)},    {"OC",   Pc(PcKey::right)},
+    {"[D",   Pc(PcKey::left)},     {"OD",   Pc(PcKey::left)},
+    {"[H",   Pc(PcKey::home)},     {"OH",   Pc(PcKey::home)},
+    {"[F",   Pc(PcKey::end)},      {"OF",   Pc(PcKey::end)},
+    {"[P",   Pc(PcKey::f1)},       {"OP",   Pc(PcKey::f1)},
+    {"[Q",   Pc(PcKey::f2)},       {"OQ",   Pc(PcKey::f2)},
+    {"[R",   Pc(PcKey::f3)},       {"OR",   Pc(PcKey::f3)},
+    {"[S",   Pc(PcKey::f4)},       {"OS",   Pc(PcKey::f4)},
+    // Shift+Tab, the back tab.
+    {"[Z",   Pc(PcKey::tab)},
     // The vt220 forms, CSI number ~.
-    {"[1~",  Ext(scancode::home)},     {"[7~",  Ext(scancode::home)},
-    {"[4~",  Ext(scancode::end)},      {"[8~",  Ext(scancode::end)},
-    {"[2~",  Ext(scancode::insert)},   {"[3~",  Ext(scancode::del)},
-    {"[5~",  Ext(scancode::pageUp)},   {"[6~",  Ext(scancode::pageDown)},
-    {"[11~", Ext(scancode::f1)},       {"[12~", Ext(scancode::f1 + 1)},
-    {"[13~", Ext(scancode::f1 + 2)},   {"[14~", Ext(scancode::f1 + 3)},
-    {"[15~", Ext(scancode::f1 + 4)},   {"[17~", Ext(scancode::f1 + 5)},
-    {"[18~", Ext(scancode::f1 + 6)},   {"[19~", Ext(scancode::f1 + 7)},
-    {"[20~", Ext(scancode::f1 + 8)},   {"[21~", Ext(scancode::f1 + 9)},
-    {"[23~", Ext(scancode::f11)},      {"[24~", Ext(scancode::f12)},
+    {"[1~",  Pc(PcKey::home)},     {"[7~",  Pc(PcKey::home)},
+    {"[4~",  Pc(PcKey::end)},      {"[8~",  Pc(PcKey::end)},
+    {"[2~",  Pc(PcKey::insert)},   {"[3~",  Pc(PcKey::del)},
+    {"[5~",  Pc(PcKey::pageUp)},   {"[6~",  Pc(PcKey::pageDown)},
+    {"[11~", Pc(PcKey::f1)},       {"[12~", Pc(PcKey::f2)},
+    {"[13~", Pc(PcKey::f3)},       {"[14~", Pc(PcKey::f4)},
+    {"[15~", Pc(PcKey::f5)},       {"[17~", Pc(PcKey::f6)},
+    {"[18~", Pc(PcKey::f7)},       {"[19~", Pc(PcKey::f8)},
+    {"[20~", Pc(PcKey::f9)},       {"[21~", Pc(PcKey::f10)},
+    {"[23~", Pc(PcKey::f11)},      {"[24~", Pc(PcKey::f12)},
     // The linux console's F1..F5.
-    {"[[A",  Ext(scancode::f1)},       {"[[B",  Ext(scancode::f1 + 1)},
-    {"[[C",  Ext(scancode::f1 + 2)},   {"[[D",  Ext(scancode::f1 + 3)},
-    {"[[E",  Ext(scancode::f1 + 4)},
+    {"[[A",  Pc(PcKey::f1)},       {"[[B",  Pc(PcKey::f2)},
+    {"[[C",  Pc(PcKey::f3)},       {"[[D",  Pc(PcKey::f4)},
+    {"[[E",  Pc(PcKey::f5)},
     // The keypad in application mode gives its characters.
-    {"OM",   Char(keycode::enter)},
-    {"Oj",   Char('*')},  {"Ok",   Char('+')},  {"Om",   Char('-')},
-    {"On",   Char('.')},  {"Oo",   Char('/')},  {"OX",   Char('=')},
-    {"Op",   Char('0')},  {"Oq",   Char('1')},  {"Or",   Char('2')},  {"Os",   Char('3')},
-    {"Ot",   Char('4')},  {"Ou",   Char('5')},  {"Ov",   Char('6')},  {"Ow",   Char('7')},
-    {"Ox",   Char('8')},  {"Oy",   Char('9')},
-};
-
-// Alt with a character key: the PC reports the key's scan code, numbered in keyboard order
-// along each row from the first key's.
-struct AltRow {
-    std::string_view keys;
-    std::uint8_t firstScan;
-};
-
-constexpr AltRow altRows[] = {
-    {"qwertyuiop", scancode::altQ},
-    {"asdfghjkl",  scancode::altA},
-    {"zxcvbnm",    scancode::altZ},
-    {"1234567890", scancode::alt1},
-    {"-=",         scancode::altMinus},
+    {"OM",   Types(keycode::enter)},
+    {"Oj",   Types('*')},  {"Ok",   Types('+')},  {"Om",   Types('-')},
+    {"On",   Types('.')},  {"Oo",   Types('/')},  {"OX",   Types('=')},
+    {"Op",   Types('0')},  {"Oq",   Types('1')},  {"Or",   Types('2')},  {"Os",   Types('3')},
+    {"Ot",   Types('4')},  {"Ou",   Types('5')},  {"Ov",   Types('6')},  {"Ow",   Types('7')},
+    {"Ox",   Types('8')},  {"Oy",   Types('9')},
 };
 // clang-format on
 
 std::optional<Key> FindSequenceKey(std::string_view sequence) {
     for (const SequenceKey& entry : sequenceKeys) {
         if (entry.sequence == sequence) {
-            return entry.key;
+            if (entry.meaning.character) {
+                return entry.meaning.character;
+            }
+            // The back tab is the one sequence that stands for a chord: Shift with Tab.
+            return BiosKey(*entry.meaning.key, Held{sequence == "[Z", false, false, false});
         }
     }
     return std::nullopt;
 }
 
+// Alt with a character key, as the terminal sends it: Esc, then the character.
 std::optional<Key> AltKey(std::uint8_t byte) {
-    const char c = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
-    for (const AltRow& row : altRows) {
-        if (const auto at = row.keys.find(c); at != std::string_view::npos) {
-            return Ext(row.firstScan + static_cast<int>(at));
-        }
-    }
-    return std::nullopt;
+    const auto key = KeyTyping(static_cast<char>(byte));
+    return key ? BiosKey(*key, Held{false, false, true, false}) : std::nullopt;
 }
 
 // The first number of a parameter string such as "3;5"; -1 for none, -2 for a malformed one.
@@ -173,6 +171,10 @@ void KeyDecoder::Tick(TimePoint now, std::vector<DecodedKey>& out) {
     }
     if (state_ == State::escape) {
         out.push_back(DecodedKey::Of(Key::Character(keycode::escape)));
+    } else if (state_ == State::utf8) {
+        // A character cut short by silence is malformed, as one cut short by another byte.
+        FinishCharacter(out);
+        return;
     } else if (state_ == State::controlString && stringLength_ == 0) {
         // Nothing came after "Esc P" or "Esc X": Alt with that letter, not a string.
         Emit(AltKey(stringIntroducer_), out);
@@ -191,7 +193,7 @@ void KeyDecoder::Reset() {
     state_ = State::ground;
     parameters_.clear();
     overflow_ = false;
-    utf8Remaining_ = 0;
+    utf8_ = Utf8Decoder{};
     swallowCharacter_ = false;
     stringIntroducer_ = 0;
     stringLength_ = 0;
@@ -250,26 +252,14 @@ void KeyDecoder::Ground(std::uint8_t byte, std::vector<DecodedKey>& out) {
     } else if (byte == 0x7F || byte == 0x08) {
         out.push_back(DecodedKey::Of(Key::Character(keycode::backspace)));
     } else if (byte == 0) {
-        out.push_back(DecodedKey::Of(Ext(scancode::ctrl2)));
+        // The NUL that terminals send for Ctrl+2 (or Ctrl+@, Ctrl+Space).
+        Emit(BiosKey(PcKey::digit2, Held{false, true, false, false}), out);
     } else if (byte < 0x80) {
+        // Control bytes are the characters of the Ctrl chords, as the PC gave them.
         out.push_back(DecodedKey::Of(Key::Character(byte)));
-    } else if (byte >= 0xC2 && byte <= 0xF4) {
-        Begin(State::utf8);
-        // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
-        utf8Lower_ = byte == 0xE0 ? 0xA0 : byte == 0xF0 ? 0x90 : 0x80;
-        utf8Upper_ = byte == 0xED ? 0x9F : byte == 0xF4 ? 0x8F : 0xBF;
-        if (byte < 0xE0) {
-            codePoint_ = byte & 0x1Fu;
-            utf8Remaining_ = 1;
-        } else if (byte < 0xF0) {
-            codePoint_ = byte & 0x0Fu;
-            utf8Remaining_ = 2;
-        } else {
-            codePoint_ = byte & 0x07u;
-            utf8Remaining_ = 3;
-        }
+    } else {
+        Utf8(byte, out);
     }
-    // Other bytes cannot start a UTF-8 character: dropped.
 }
 
 void KeyDecoder::Escape(std::uint8_t byte, std::vector<DecodedKey>& out) {
@@ -290,13 +280,18 @@ void KeyDecoder::Escape(std::uint8_t byte, std::vector<DecodedKey>& out) {
         Emit(AltKey(byte), out);
     } else if (byte == 0x7F || byte == 0x08) {
         Reset();
-        out.push_back(DecodedKey::Of(Ext(scancode::altBackspace)));
+        Emit(BiosKey(PcKey::backspace, Held{false, false, true, false}), out);
     } else if (byte >= 0x80) {
+        // Alt with a character outside ASCII: the PC had no such key; the character goes.
         Reset();
-        Ground(byte, out);
-        swallowCharacter_ = state_ == State::utf8;
+        swallowCharacter_ = true;
+        Utf8(byte, out);
     } else {
-        Reset();  // Alt with a control key: the PC has no code for most of them
+        // The PC had no Alt chord with a control character, and Ctrl+C right after Esc must
+        // stop the program all the same: the Esc is a key of its own, and so is what follows.
+        out.push_back(DecodedKey::Of(Key::Character(keycode::escape)));
+        Reset();
+        Process(byte, out);
     }
 }
 
@@ -340,27 +335,41 @@ void KeyDecoder::Sequence(std::uint8_t byte, std::vector<DecodedKey>& out) {
 }
 
 void KeyDecoder::Utf8(std::uint8_t byte, std::vector<DecodedKey>& out) {
-    if (byte < utf8Lower_ || byte > utf8Upper_) {
-        Abort(byte, out);
+    if (state_ == State::utf8 && !utf8_.Continues(byte)) {
+        // Cut short: the character is malformed, and the byte is read afresh, which may begin
+        // an escape sequence.
+        FinishCharacter(out);
+        Process(byte, out);
         return;
     }
-    codePoint_ = codePoint_ << 6 | (byte & 0x3Fu);
-    utf8Lower_ = 0x80;
-    utf8Upper_ = 0xBF;
-    if (--utf8Remaining_ > 0) {
-        return;
+    characters_.clear();
+    utf8_.Feed(byte, characters_);
+    if (state_ == State::ground && utf8_.Pending()) {
+        Begin(State::utf8);
     }
+    if (!utf8_.Pending()) {
+        const bool swallow = swallowCharacter_;
+        Reset();
+        if (!swallow) {
+            EmitCharacters(out);
+        }
+    }
+}
+
+void KeyDecoder::FinishCharacter(std::vector<DecodedKey>& out) {
+    characters_.clear();
+    utf8_.Finish(characters_);
     const bool swallow = swallowCharacter_;
     Reset();
-    if (swallow) {
-        return;
+    if (!swallow) {
+        EmitCharacters(out);
     }
-    // The pictures of the control codes stand for keys (Ctrl+C among them), not characters.
-    const std::optional<std::uint8_t> code = UnicodeToCp437(codePoint_);
-    if (code && *code >= 0x20) {
-        out.push_back(DecodedKey::Of(Key::Character(*code)));
-    } else {
-        out.push_back(DecodedKey::Reject());
+}
+
+void KeyDecoder::EmitCharacters(std::vector<DecodedKey>& out) {
+    for (const char32_t character : characters_) {
+        const std::optional<Key> key = TypedCharacter(character);
+        out.push_back(key ? DecodedKey::Of(*key) : DecodedKey::Reject());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/key.hpp"
+#include "console/textmode/utf8_decode.hpp"
 
 namespace noughts {
 
@@ -29,13 +30,15 @@ struct DecodedKey {
 // told of the passing of time, and it never reads, sleeps or looks at a clock itself.
 //
 // UTF-8 characters become their code page 437 codes; escape sequences (xterm CSI and SS3
-// forms, vt220 "~" forms, the linux console's function keys) become extended keys with the
-// PC scan code, with their modifiers ignored; Esc followed quickly by a letter or digit is
-// that key with Alt. A lone Esc is told from the start of a sequence by time: when nothing
-// follows it within the escape timeout, it is the Esc key. Unknown or malformed sequences
-// are swallowed whole, and so are the terminal's control strings (OSC, DCS, APC, PM and
-// SOS, up to BEL or ST) and X10 mouse reports, which a paste or a stray reply may bring;
-// invalid UTF-8 is dropped.
+// forms, vt220 "~" forms, the linux console's function keys) become the PC keyboard's keys,
+// with their modifiers ignored; Esc followed quickly by a letter or digit is that key with
+// Alt. What the PC gave for each key comes from the PC keyboard's layer (console/pc_keyboard),
+// as for the other front ends. A lone Esc is told from the start of a sequence by time: when
+// nothing follows it within the escape timeout, it is the Esc key; an Esc before a control
+// character is a key of its own. Unknown or malformed sequences are swallowed whole, and so
+// are the terminal's control strings (OSC, DCS, APC, PM and SOS, up to BEL or ST) and X10
+// mouse reports, which a paste or a stray reply may bring; malformed UTF-8 is refused like a
+// character code page 437 lacks.
 class KeyDecoder {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -71,7 +74,11 @@ private:
     void Ground(std::uint8_t byte, std::vector<DecodedKey>& out);
     void Escape(std::uint8_t byte, std::vector<DecodedKey>& out);
     void Sequence(std::uint8_t byte, std::vector<DecodedKey>& out);
+    // A byte of a UTF-8 character, the first one included.
     void Utf8(std::uint8_t byte, std::vector<DecodedKey>& out);
+    // Ends the character begun, cut short; a malformed one is refused.
+    void FinishCharacter(std::vector<DecodedKey>& out);
+    void EmitCharacters(std::vector<DecodedKey>& out);
     void ControlString(std::uint8_t byte, std::vector<DecodedKey>& out);
     void ControlStringEscape(std::uint8_t byte, std::vector<DecodedKey>& out);
     // Leaves ground for `state`; the deadline counts from the first byte of the sequence.
@@ -86,11 +93,9 @@ private:
     // Parameter and intermediate bytes of the sequence being read, kept up to a bound.
     std::string parameters_{};
     bool overflow_ = false;
-    // The UTF-8 character being read.
-    char32_t codePoint_ = 0;
-    int utf8Remaining_ = 0;
-    std::uint8_t utf8Lower_ = 0x80;
-    std::uint8_t utf8Upper_ = 0xBF;
+    // The UTF-8 character being read, and the characters a byte completed.
+    Utf8Decoder utf8_{};
+    std::u32string characters_{};
     // Alt with a character outside ASCII: read the character, give no key.
     bool swallowCharacter_ = false;
     // The control string being read: the byte after its Esc, and how long it is so far.

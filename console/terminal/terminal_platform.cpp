@@ -6,58 +6,27 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
-#include "console/audio/silent_speaker.hpp"
 #include "console/key_queue.hpp"
 #include "console/terminal/signal_relay.hpp"
 #include "console/textmode/blink_clock.hpp"
 
 namespace noughts {
 
-TerminalPlatform::TerminalPlatform(Sound sound)
-    : decoder_(EscapeTimeoutFromEnvironment(std::getenv("ESCDELAY"))) {
-#ifdef PR_SET_TIMERSLACK
-    // The waits for the tones pace the result animations; the kernel's default slack of
-    // 50 us would add itself to every one of them.
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-#endif
-    // Opened after the session has sent standard error away from the screen.
-    speaker_ = sound == Sound::muted ? std::make_unique<SilentSpeaker>() : OpenSpeaker(epoch_);
-}
-
-TerminalPlatform::~TerminalPlatform() {
-    Restore();
-}
-
-void TerminalPlatform::Restore() {
-    if (speaker_) {
-        speaker_->Stop();
-        speaker_.reset();
-    }
-    session_.Restore();
-}
-
-PitDuration TerminalPlatform::Now() {
-    return FromNanoseconds(std::chrono::steady_clock::now() - epoch_);
-}
-
-TimeOfDay TerminalPlatform::LocalTime() {
-    return LocalTimeOfDay();
-}
+TerminalPlatform::TerminalPlatform(SoundOutput sound)
+    : decoder_(EscapeTimeoutFromEnvironment(std::getenv("ESCDELAY"))), host_(sound) {}
 
 void TerminalPlatform::HandleSignals() {
     signal_relay::DrainWake();
-    if (const int signalNumber = signal_relay::PendingTermination(); signalNumber != 0) {
-        EndBySignal(signalNumber);
+    if (TerminationNoted()) {
+        return;
     }
     if (signal_relay::TakeStopRequest()) {
         StopAndContinue(false);
@@ -76,20 +45,21 @@ void TerminalPlatform::HandleSignals() {
     }
 }
 
-void TerminalPlatform::EndBySignal(int signalNumber) {
-    Restore();
-    // Ends the process as the signal would have, so that the parent sees the true cause.
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
-    std::_Exit(128 + signalNumber);
+bool TerminalPlatform::TerminationNoted() {
+    if (!endRequest_) {
+        if (const int signalNumber = signal_relay::PendingTermination(); signalNumber != 0) {
+            // Ends the process by the signal once the terminal is given back, so that the
+            // parent sees the true cause.
+            endRequest_ = ProgramEnd::BySignal(signalNumber);
+        }
+    }
+    return endRequest_.has_value();
 }
 
 void TerminalPlatform::FlushOutput() {
-    while (!session_.Flush()) {
+    while (!endRequest_ && !session_.Flush()) {
         signal_relay::DrainWake();
-        if (const int signalNumber = signal_relay::PendingTermination(); signalNumber != 0) {
-            EndBySignal(signalNumber);
-        }
+        TerminationNoted();
     }
 }
 
@@ -118,8 +88,10 @@ void TerminalPlatform::ReadInput(KeyQueue& keys) {
             available = 0;
         }
         if (available == 0) {
-            // Readable with nothing to read, or hung up: the terminal is gone.
-            EndBySignal(SIGHUP);
+            // Readable with nothing to read, or hung up: the terminal is gone, and the program
+            // ends as a hang-up ends it.
+            endRequest_ = ProgramEnd::BySignal(SIGHUP);
+            return;
         }
         std::uint8_t buffer[256];
         while (available > 0) {
@@ -134,7 +106,8 @@ void TerminalPlatform::ReadInput(KeyQueue& keys) {
             } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 break;
             } else {
-                EndBySignal(SIGHUP);
+                endRequest_ = ProgramEnd::BySignal(SIGHUP);
+                return;
             }
         }
     }
@@ -155,60 +128,60 @@ void TerminalPlatform::Deliver(KeyQueue& keys) {
             // with job control; without one it stays a key without a function.
             stop = true;
         } else {
-            TypeKey(keys, decoded.key, *this);
+            TypeKey(keys, decoded.key, bell_);
             typed = true;
         }
     }
     decoded_.clear();
     if (rejected) {
-        Alert();
+        bell_.Alert();
     }
     // A key is what the computer's tones and the beeps follow: the sound output gets ready now.
     if (typed) {
-        speaker_->Prepare();
+        bell_.Prepare();
     }
     if (stop) {
         StopAndContinue(true);
     }
 }
 
-void TerminalPlatform::CollectKeys(KeyQueue& keys) {
+void TerminalPlatform::CollectInput(KeyQueue& keys) {
     HandleSignals();
+    if (endRequest_) {
+        return;
+    }
     ReadInput(keys);
     RefreshBlink();
 }
 
-void TerminalPlatform::Wait(KeyQueue& keys, std::optional<PitDuration> deadline, bool untilKey) {
-    assert(deadline || untilKey);
-    const std::optional<SteadyTime> end =
-        deadline ? std::optional{epoch_ + ToNanosecondsCeil(*deadline)} : std::nullopt;
-    for (;;) {
-        CollectKeys(keys);
-        if (untilKey && !keys.Empty()) {
-            return;
-        }
-        const SteadyTime now = std::chrono::steady_clock::now();
-        if (end && now >= *end) {
-            return;
-        }
-        std::optional<SteadyTime> wake = end;
-        const auto earliest = [&wake](SteadyTime t) { wake = wake ? std::min(*wake, t) : t; };
-        if (lastScreen_ != nullptr && textMode_ && lastScreen_->AnyBlinking()) {
-            earliest(NextBlinkToggle(now));
-        }
-        if (const auto escape = decoder_.Deadline()) {
-            earliest(*escape);
-        }
-        timespec timeout{};
-        if (wake) {
-            const auto ns = std::max(std::chrono::nanoseconds{0}, *wake - now).count();
-            timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-            timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-        }
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_relay::WakeFd(), POLLIN, 0}};
-        ppoll(fds, 2, wake ? &timeout : nullptr, nullptr);
-        // A hang-up shows here as well; the next CollectKeys finds it.
+std::optional<PitDuration> TerminalPlatform::NextWake() {
+    std::optional<std::chrono::nanoseconds> wake;  // since the start
+    const auto earliest = [&wake](std::chrono::nanoseconds t) {
+        wake = wake ? std::min(*wake, t) : t;
+    };
+    if (lastScreen_ != nullptr && textMode_ && lastScreen_->AnyBlinking()) {
+        // The terminal draws its own cursor; only the cells' phase matters here.
+        earliest(blink_clock::NextChange(host_.SinceStart(std::chrono::steady_clock::now()), false));
     }
+    if (const auto escape = decoder_.Deadline()) {
+        earliest(host_.SinceStart(*escape));
+    }
+    // One count later, so that rounding down to the console's clock cannot wake it early.
+    return wake ? std::optional{FromNanoseconds(*wake) + PitDuration{1}} : std::nullopt;
+}
+
+void TerminalPlatform::Sleep(std::optional<Wake> wake) {
+    timespec timeout{};
+    if (wake) {
+        const auto ns = std::max(std::chrono::nanoseconds{0},
+                                 host_.SteadyAt(wake->at) - std::chrono::steady_clock::now())
+                            .count();
+        timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_relay::WakeFd(), POLLIN, 0}};
+    // A hang-up shows here as well; the next CollectInput finds it.
+    ppoll(fds, 2, wake ? &timeout : nullptr, nullptr);
 }
 
 void TerminalPlatform::DiscardPendingKeys() {
@@ -224,12 +197,7 @@ void TerminalPlatform::EnterTextMode() {
 }
 
 bool TerminalPlatform::BlinkVisible(SteadyTime now) const {
-    return blink_clock::PhaseAt(now - epoch_).cellsVisible;
-}
-
-TerminalPlatform::SteadyTime TerminalPlatform::NextBlinkToggle(SteadyTime now) const {
-    // The terminal draws its own cursor; only the cells' phase matters here.
-    return epoch_ + blink_clock::NextChange(now - epoch_, false);
+    return blink_clock::PhaseAt(host_.SinceStart(now)).cellsVisible;
 }
 
 void TerminalPlatform::Redraw() {
@@ -254,27 +222,14 @@ void TerminalPlatform::RefreshBlink() {
 void TerminalPlatform::Present(const ScreenModel& screen) {
     lastScreen_ = &screen;
     HandleSignals();
-    Redraw();
-}
-
-void TerminalPlatform::QueueTone(const Tone& tone) {
-    speaker_->QueueTone(tone);
-}
-
-void TerminalPlatform::StopTones() {
-    speaker_->Stop();
-}
-
-void TerminalPlatform::Alert() {
-    if (!speaker_->Alert()) {
-        beep();
-        FlushOutput();
+    if (!endRequest_) {
+        Redraw();
     }
 }
 
-void TerminalPlatform::Exit(int status) {
-    Restore();
-    std::exit(status);
+void TerminalPlatform::RingBell() {
+    beep();
+    FlushOutput();
 }
 
 }  // namespace noughts

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <vector>
 
-#include "console/audio/speaker.hpp"
+#include "console/native/native_host.hpp"
 #include "console/platform.hpp"
+#include "console/terminal/bell_speaker.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/renderer.hpp"
 #include "console/terminal/terminal_session.hpp"
@@ -17,46 +17,39 @@ namespace noughts {
 
 // The real machine: the terminal on standard input and output, the sound device, the steady
 // and the real-time clocks. Everything runs on the game's thread; curses is used for output
-// only, and keys are read from standard input and decoded here. Every wait is a ppoll on
+// only, and keys are read from standard input and decoded here. Every sleep is a ppoll on
 // standard input and the signals' wake-up; input is read only as far as it is there.
 class TerminalPlatform final : public Platform {
 public:
-    // Whether the speaker sounds, or stays silent and closed (muted), with the same timing.
-    enum class Sound { on, muted };
-
     // Takes over the terminal. Throws std::runtime_error when there is none.
-    explicit TerminalPlatform(Sound sound = Sound::on);
-    ~TerminalPlatform() override;
+    explicit TerminalPlatform(SoundOutput sound = SoundOutput::speaker);
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
-    PitDuration Now() override;
-    TimeOfDay LocalTime() override;
+    PitDuration Now() override { return host_.Now(); }
+    TimeOfDay LocalTime() override { return host_.LocalTime(); }
 
-    void CollectKeys(KeyQueue& keys) override;
-    void Wait(KeyQueue& keys, std::optional<PitDuration> deadline, bool untilKey) override;
+    void CollectInput(KeyQueue& keys) override;
+    std::optional<PitDuration> NextWake() override;
+    void Sleep(std::optional<Wake> wake) override;
     void DiscardPendingKeys() override;
+    std::optional<ProgramEnd> EndRequest() override { return endRequest_; }
 
     void EnterTextMode() override;
     void Present(const ScreenModel& screen) override;
 
-    void QueueTone(const Tone& tone) override;
-    void StopTones() override;
-    void Alert() override;
-
-    [[noreturn]] void Exit(int status) override;
+    Speaker& Sound() override { return bell_; }
 
 private:
     using SteadyTime = std::chrono::steady_clock::time_point;
 
-    // Stops the sound and gives the terminal back; every way out passes here.
-    void Restore();
     // Signals noted by the handlers: a termination ends the program, a stop request stops
     // it, a continue or a resize redraws.
     void HandleSignals();
-    [[noreturn]] void EndBySignal(int signalNumber);
+    // Notes a termination signal, once; the console then ends the program.
+    bool TerminationNoted();
     // Sends curses' output to the terminal and waits until it is taken; a termination signal
-    // meanwhile ends the program at once.
+    // meanwhile cuts the wait short.
     void FlushOutput();
     // A stop of job control: the terminal is given back as at the end, the process stops
     // (with the rest of its group for Ctrl+Z, as the terminal stops the group; alone for a
@@ -69,17 +62,20 @@ private:
     void ReadInput(KeyQueue& keys);
     void Deliver(KeyQueue& keys);
     bool BlinkVisible(SteadyTime now) const;
-    SteadyTime NextBlinkToggle(SteadyTime now) const;
     // Draws again when the blink phase changed since the last frame.
     void RefreshBlink();
     void Redraw();
+    void RingBell();
 
-    SteadyTime epoch_ = std::chrono::steady_clock::now();
+    // The session first: the sound starts once standard error is sent away from the screen,
+    // and stops before the terminal is given back.
     TerminalSession session_{};
     Renderer renderer_{session_.Utf8()};
     KeyDecoder decoder_;
-    std::unique_ptr<Speaker> speaker_{};
+    NativeHost host_;
+    BellSpeaker bell_{host_.Sound(), [this] { RingBell(); }};
     std::vector<DecodedKey> decoded_{};
+    std::optional<ProgramEnd> endRequest_{};
     const ScreenModel* lastScreen_ = nullptr;
     bool textMode_ = false;
     bool drawnBlinkVisible_ = true;

@@ -36,7 +36,7 @@ TEST_F(LineInput, EscapeThenEnterGivesTheEmptyText) {
 TEST_F(LineInput, CursorIsShownAtTheEntryPositionDuringTheEntry) {
     console.MoveCursor(19, 1);
     platform.Type("ab");
-    EXPECT_THROW(console.ReadLine(prompt45), HeadlessScriptEnded);
+    EXPECT_THROW(static_cast<void>(console.ReadLine(prompt45)), HeadlessScriptEnded);
     EXPECT_TRUE(Shown().CursorVisible());
     EXPECT_EQ(Shown().CursorRow(), 19);
     EXPECT_EQ(Shown().CursorColumn(), 48);
@@ -166,7 +166,7 @@ TEST_F(KeyInput, WaitKeySleepsUntilTheKeyArrives) {
     platform.PressAt(clockTick * 10, Key::Character('k'));
     EXPECT_EQ(console.WaitKey(), "k");
     EXPECT_EQ(platform.Now(), clockTick * 10);
-    EXPECT_THROW(console.WaitKey(), HeadlessScriptEnded);
+    EXPECT_THROW(static_cast<void>(console.WaitKey()), HeadlessScriptEnded);
 }
 
 TEST_F(KeyInput, KeysTypedBeforeTheEntryAreTakenInOrder) {
@@ -193,12 +193,8 @@ TEST_F(KeyInput, KeysBeyondTheQueueAreRefusedWithTheAlert) {
 class BreakSequence : public ConsoleTest {
 protected:
     void ReadUntilExit() {
-        try {
-            console.ReadLine("say:");
-            FAIL() << "the entry returned";
-        } catch (const HeadlessExit& exit) {
-            EXPECT_EQ(exit.status, 0);
-        }
+        EXPECT_EQ(console.ReadLine("say:"), std::nullopt) << "the entry returned";
+        EXPECT_EQ(console.End(), ProgramEnd::WithStatus(0));
     }
 };
 
@@ -220,7 +216,7 @@ TEST_F(BreakSequence, CtrlCShowsTheMessagesWaitsForAKeyAndEnds) {
 TEST_F(BreakSequence, KeysTypedDuringThePauseAreDiscarded) {
     platform.Type("\x03");
     platform.PressAt(clockTick * 2, Key::Character('x'));
-    EXPECT_THROW(console.ReadLine("say:"), HeadlessScriptEnded);
+    EXPECT_THROW(static_cast<void>(console.ReadLine("say:")), HeadlessScriptEnded);
     EXPECT_EQ(TrimmedRowText(Shown(), 2), "Hit any key to return to system");
 }
 
@@ -235,12 +231,8 @@ TEST_F(BreakSequence, BreakInReadField) {
     console.MoveCursor(18, 1);
     platform.Type("1\x03");
     platform.PressAt(clockTick * 20, Key::Character('q'));
-    try {
-        console.ReadField("n");
-        FAIL() << "the entry returned";
-    } catch (const HeadlessExit& exit) {
-        EXPECT_EQ(exit.status, 0);
-    }
+    EXPECT_EQ(console.ReadField("n"), std::nullopt) << "the entry returned";
+    EXPECT_EQ(console.End(), ProgramEnd::WithStatus(0));
     EXPECT_EQ(TrimmedRowText(Shown(), 18), "n? 1*Break*");
 }
 
@@ -285,7 +277,7 @@ TEST(LineInputRandom, ScreenAlwaysShowsTheEntry) {
             longest = std::max(longest, model.Contents().size());
         }
         platform.Type("\r");
-        const Text entry = console.ReadLine("");
+        const Text entry = console.ReadLine("").value_or("(the program ended)");
         ASSERT_EQ(entry, model.Contents());
         const ScreenModel& shown = platform.Screen();
         const int start = (row - 1) * ScreenModel::columns + (column - 1) -

@@ -116,12 +116,8 @@ TEST_F(ConsoleOutput, CursorStaysHiddenOutsideLineEntry) {
 
 TEST_F(ConsoleOutput, EndProgramStopsTonesAndExitsWithZero) {
     console.PlayTone(523, 0.5f);
-    try {
-        console.EndProgram();
-        FAIL() << "EndProgram returned";
-    } catch (const HeadlessExit& exit) {
-        EXPECT_EQ(exit.status, 0);
-    }
+    console.EndProgram();
+    EXPECT_EQ(console.End(), ProgramEnd::WithStatus(0));
     ASSERT_EQ(platform.ToneStops().size(), 1u);
     EXPECT_LT(platform.ToneStops().front(), platform.Tones().front().End());
 }

@@ -10,7 +10,7 @@ namespace noughts {
 namespace {
 
 std::string Drain(HeadlessPlatform& platform, KeyQueue& keys) {
-    platform.CollectKeys(keys);
+    platform.CollectInput(keys);
     std::string codes;
     while (const auto key = keys.Pop()) {
         codes.push_back(static_cast<char>(key->code));
@@ -25,25 +25,26 @@ TEST(HeadlessPlatform, ScheduledKeysArriveInTimeOrderAndTypedOrder) {
     platform.Type("ab");
     platform.TypeAt(PitDuration{20}, "x");
     EXPECT_EQ(Drain(platform, keys), "ab");
-    platform.Wait(keys, std::nullopt, true);
+    platform.Sleep(std::nullopt);
     EXPECT_EQ(platform.Now(), PitDuration{20});
     EXPECT_EQ(Drain(platform, keys), "x");
-    platform.Wait(keys, PitDuration{40}, true);  // no key before the deadline
+    platform.Sleep(Wake{PitDuration{40}, true});  // no key before the wake
     EXPECT_EQ(platform.Now(), PitDuration{40});
-    EXPECT_TRUE(keys.Empty());
-    platform.Wait(keys, PitDuration{100}, true);
+    EXPECT_EQ(Drain(platform, keys), "");
+    platform.Sleep(Wake{PitDuration{100}, true});
     EXPECT_EQ(platform.Now(), PitDuration{50});
     EXPECT_EQ(Drain(platform, keys), "cd");
-    EXPECT_THROW(platform.Wait(keys, std::nullopt, true), HeadlessScriptEnded);
+    EXPECT_THROW(platform.Sleep(std::nullopt), HeadlessScriptEnded);
 }
 
-TEST(HeadlessPlatform, WaitWithoutKeyJumpsToTheDeadlineAndCollects) {
+TEST(HeadlessPlatform, AConsoleWaitForADeadlineEndsThereWithTheKeysTypedMeanwhile) {
     HeadlessPlatform platform;
-    KeyQueue keys;
+    Console console{platform};
     platform.TypeAt(PitDuration{10}, "k");
-    platform.Wait(keys, PitDuration{30}, false);
-    EXPECT_EQ(platform.Now(), PitDuration{30});
-    EXPECT_EQ(keys.Size(), 1u);
+    console.PlayTone(523, 0.5f);
+    console.PlayTone(523, 0.5f);  // waits for the first tone's end
+    EXPECT_EQ(platform.Now(), platform.Tones().front().End());
+    EXPECT_EQ(console.PollKey(), "k");
 }
 
 TEST(HeadlessPlatform, DiscardDropsOnlyKeysAlreadyTyped) {

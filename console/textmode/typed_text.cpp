@@ -7,15 +7,18 @@
 
 namespace noughts {
 
+std::optional<Key> TypedCharacter(char32_t character) {
+    const std::optional<std::uint8_t> code = UnicodeToCp437(character);
+    if (code && *code >= 0x20) {
+        return Key::Character(*code);
+    }
+    return std::nullopt;
+}
+
 std::vector<std::optional<Key>> TypedText(std::string_view utf8) {
     std::vector<std::optional<Key>> keys;
     for (const char32_t character : DecodeUtf8(utf8)) {
-        const std::optional<std::uint8_t> code = UnicodeToCp437(character);
-        if (code && *code >= 0x20) {
-            keys.emplace_back(Key::Character(*code));
-        } else {
-            keys.emplace_back(std::nullopt);
-        }
+        keys.push_back(TypedCharacter(character));
     }
     return keys;
 }

@@ -12,10 +12,9 @@ namespace noughts {
 
 // What a key pressed in the window stands for. Characters come from SDL's text input, which
 // knows the keyboard's layout; the key events give what has no text: Enter, Backspace, Tab,
-// Esc, the cursor block, the function keys, Ctrl and Alt with letters, and the window's own
-// keys. The PC keys and scan codes are those of the terminal's key decoder, so that both
-// front ends hand the console the same keys; as there, Shift, Ctrl and Alt on the cursor and
-// function keys are ignored.
+// Esc, the cursor block, the function keys, the Ctrl and Alt chords, and the window's own
+// keys. SDL's key codes are mapped onto the PC keyboard (console/pc_keyboard), which says what
+// the PC gave for them, as it does for the terminal and the page.
 struct KeyAction {
     enum class Kind : std::uint8_t {
         none,              // a key that gives no PC key of its own (letters, Shift, ...)
@@ -30,8 +29,8 @@ struct KeyAction {
     friend constexpr bool operator==(const KeyAction&, const KeyAction&) = default;
 };
 
-// `modifiers` as SDL_Keysym::mod holds them. Only the left Alt key is Alt: the right one is
-// AltGr on many layouts, whose characters arrive as text.
+// `modifiers` as SDL_Keysym::mod holds them. Only the left Alt key is the PC's Alt: the right
+// one is AltGr on many layouts, whose characters arrive as text.
 KeyAction ActionForKey(SDL_Keycode key, std::uint16_t modifiers);
 
 }  // namespace noughts

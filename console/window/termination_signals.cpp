@@ -4,7 +4,6 @@
 
 #include <pthread.h>
 
-#include <cstdlib>
 
 namespace noughts {
 
@@ -56,16 +55,6 @@ void TerminationSignals::Stop() {
     stopping_.store(true);
     pthread_kill(watcher_.native_handle(), stopSignal);
     watcher_.join();
-}
-
-void TerminationSignals::Reraise(int signalNumber) {
-    signal(signalNumber, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signalNumber);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signalNumber);
-    std::_Exit(128 + signalNumber);
 }
 
 }  // namespace noughts

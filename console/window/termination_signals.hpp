@@ -30,10 +30,6 @@ public:
     // Ends the watching thread; signals that come later stay pending.
     void Stop();
 
-    // Ends the process as `signalNumber` does by default, so that the parent sees the true
-    // cause. Call once everything is released.
-    [[noreturn]] static void Reraise(int signalNumber);
-
 private:
     sigset_t signals_{};
     sigset_t previousMask_{};

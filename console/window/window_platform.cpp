@@ -3,19 +3,14 @@
 #include "console/window/window_platform.hpp"
 
 #include <SDL.h>
-#include <sys/prctl.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 #include <string>
 
-#include "console/audio/silent_speaker.hpp"
 #include "console/key_queue.hpp"
-#include "console/textmode/shown_blink.hpp"
 #include "console/textmode/typed_text.hpp"
 #include "console/window/key_map.hpp"
 
@@ -40,13 +35,8 @@ void SetVideoHints() {
 
 }  // namespace
 
-WindowPlatform::WindowPlatform(Sound sound, const char* fontPath)
-    : font_(LoadConsoleFont(fontPath)) {
-#ifdef PR_SET_TIMERSLACK
-    // The waits for the tones pace the result animations; the kernel's default slack of
-    // 50 us would add itself to every one of them.
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-#endif
+WindowPlatform::WindowPlatform(SoundOutput sound, const char* fontPath)
+    : pixels_(LoadConsoleFont(fontPath)), host_(sound) {
     SetVideoHints();
     video_.emplace(SDL_INIT_VIDEO);
     if (!video_->Ready()) {
@@ -61,40 +51,16 @@ WindowPlatform::WindowPlatform(Sound sound, const char* fontPath)
         SDL_PushEvent(&event);
     });
     SDL_StartTextInput();
-    speaker_ = sound == Sound::muted ? std::make_unique<SilentSpeaker>() : OpenSpeaker(epoch_);
 }
 
 WindowPlatform::~WindowPlatform() {
-    Release();
-}
-
-void WindowPlatform::Release() {
     // The watch ends first, so that no signal is handed to SDL while it goes; one that comes
-    // now stays pending, and the process ends anyway.
+    // now stays pending, and the process ends anyway. The rest is given back by its owners.
     signals_.Stop();
-    if (speaker_) {
-        speaker_->Stop();
-        speaker_.reset();
-    }
-    window_.reset();
-    video_.reset();
 }
 
-PitDuration WindowPlatform::Now() {
-    return FromNanoseconds(std::chrono::steady_clock::now() - epoch_);
-}
-
-TimeOfDay WindowPlatform::LocalTime() {
-    return LocalTimeOfDay();
-}
-
-void WindowPlatform::EndBySignal(int signalNumber) {
-    Release();
-    TerminationSignals::Reraise(signalNumber);
-}
-
-void WindowPlatform::Deliver(KeyQueue& keys, Key key) {
-    TypeKey(keys, key, *this);
+void WindowPlatform::Deliver(KeyQueue& keys, std::optional<Key> key) {
+    TypeKey(keys, key, Sound());
     typed_ = true;
 }
 
@@ -102,12 +68,12 @@ void WindowPlatform::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
     switch (event.type) {
         case SDL_QUIT:
             // Closing the window leaves the program as Esc between games does.
-            Exit(0);
+            endRequest_ = ProgramEnd::WithStatus(0);
+            return;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                Exit(0);
-            }
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                endRequest_ = ProgramEnd::WithStatus(0);
+            } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 window_->Resized();
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 window_->Exposed();
@@ -129,22 +95,18 @@ void WindowPlatform::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
                 return;
             }
             for (const std::optional<Key>& key : TypedText(event.text.text)) {
-                if (key) {
-                    Deliver(keys, *key);
-                } else {
-                    Alert();
-                }
+                Deliver(keys, key);
             }
             return;
         default:
-            if (event.type == signalEvent_) {
-                EndBySignal(event.user.code);
+            if (event.type == signalEvent_ && !endRequest_) {
+                endRequest_ = ProgramEnd::BySignal(event.user.code);
             }
             return;
     }
 }
 
-void WindowPlatform::CollectKeys(KeyQueue& keys) {
+void WindowPlatform::CollectInput(KeyQueue& keys) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         HandleEvent(event, keys);
@@ -152,62 +114,44 @@ void WindowPlatform::CollectKeys(KeyQueue& keys) {
     // A key is what the computer's tones and the beeps follow: the sound output gets ready now.
     if (typed_) {
         typed_ = false;
-        speaker_->Prepare();
+        Sound().Prepare();
     }
-    RefreshBlink();
+    if (textMode_) {
+        Draw();
+    }
 }
 
-void WindowPlatform::SleepUntil(std::optional<SteadyTime> wake, bool onTime, KeyQueue& keys) {
-    SDL_Event event;
+std::optional<PitDuration> WindowPlatform::NextWake() {
+    if (!textMode_) {
+        return std::nullopt;
+    }
+    const auto change =
+        pixels_.NextChange(host_.SinceStart(std::chrono::steady_clock::now()));
+    return change ? std::optional{FromNanoseconds(*change) + PitDuration{1}} : std::nullopt;
+}
+
+void WindowPlatform::Sleep(std::optional<Wake> wake) {
+    // With a null event SDL waits for the next event without taking it; CollectInput does.
     if (!wake) {
-        if (SDL_WaitEvent(&event) != 0) {
-            HandleEvent(event, keys);
-        }
+        SDL_WaitEvent(nullptr);
         return;
     }
-    const auto left = *wake - std::chrono::steady_clock::now();
-    if (!onTime || left > 2 * sdlWaitMargin) {
+    const auto left = host_.SteadyAt(wake->at) - std::chrono::steady_clock::now();
+    if (!wake->onTime || left > 2 * sdlWaitMargin) {
         // A blink may come a fraction of a millisecond late; rounded up, SDL's wait does not
-        // wake before it.
+        // wake before it. A deadline's wait stops short of it, to be slept out exactly.
         const auto timeout =
-            onTime ? std::chrono::duration_cast<std::chrono::milliseconds>(left - sdlWaitMargin)
-                   : std::chrono::ceil<std::chrono::milliseconds>(left);
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout.count())) != 0) {
-            HandleEvent(event, keys);
-        }
+            wake->onTime ? std::chrono::duration_cast<std::chrono::milliseconds>(left - sdlWaitMargin)
+                         : std::chrono::ceil<std::chrono::milliseconds>(left);
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<std::int64_t>(0, timeout.count())));
         return;
     }
     // steady_clock is CLOCK_MONOTONIC, counted from the same origin.
-    const auto since =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(wake->time_since_epoch());
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        host_.SteadyAt(wake->at).time_since_epoch());
     const timespec at{static_cast<time_t>(since.count() / 1'000'000'000),
                       static_cast<long>(since.count() % 1'000'000'000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
-}
-
-void WindowPlatform::Wait(KeyQueue& keys, std::optional<PitDuration> deadline, bool untilKey) {
-    assert(deadline || untilKey);
-    const std::optional<SteadyTime> end =
-        deadline ? std::optional{epoch_ + ToNanosecondsCeil(*deadline)} : std::nullopt;
-    for (;;) {
-        CollectKeys(keys);
-        if (untilKey && !keys.Empty()) {
-            return;
-        }
-        const SteadyTime now = std::chrono::steady_clock::now();
-        if (end && now >= *end) {
-            return;
-        }
-        // A blink's wait, rounded up to SDL's milliseconds, must not run past the deadline;
-        // a blink due so close before it is drawn after it instead.
-        const std::optional<SteadyTime> blink = NextBlinkChange(now);
-        if (blink &&
-            (!end || now + std::chrono::ceil<std::chrono::milliseconds>(*blink - now) < *end)) {
-            SleepUntil(blink, false, keys);
-        } else {
-            SleepUntil(end, true, keys);
-        }
     }
 }
 
@@ -223,55 +167,17 @@ void WindowPlatform::EnterTextMode() {
     window_->Show();
 }
 
-std::optional<WindowPlatform::SteadyTime> WindowPlatform::NextBlinkChange(SteadyTime now) const {
-    if (lastScreen_ == nullptr || !textMode_) {
-        return std::nullopt;
-    }
-    const auto change = NextShownChange(*lastScreen_, now - epoch_);
-    return change ? std::optional{epoch_ + *change} : std::nullopt;
-}
-
 void WindowPlatform::Draw() {
-    const BlinkPhase phase = blink_clock::PhaseAt(std::chrono::steady_clock::now() - epoch_);
-    const std::optional<PixelRect> changed = painter_.Paint(*lastScreen_, font_, phase);
-    window_->Draw(painter_.Frame(), changed);
-    drawnPhase_ = ShownPhase(*lastScreen_, phase);
-}
-
-void WindowPlatform::RefreshBlink() {
-    if (lastScreen_ == nullptr || !textMode_) {
-        return;
-    }
-    const BlinkPhase phase = blink_clock::PhaseAt(std::chrono::steady_clock::now() - epoch_);
-    if (ShownPhase(*lastScreen_, phase) != drawnPhase_) {
-        Draw();
+    if (const auto change = pixels_.PaintAt(host_.SinceStart(std::chrono::steady_clock::now()))) {
+        window_->Draw(pixels_.Frame(), change->cells);
     }
 }
 
 void WindowPlatform::Present(const ScreenModel& screen) {
-    lastScreen_ = &screen;
+    pixels_.Show(screen);
     if (textMode_) {
         Draw();
     }
-}
-
-void WindowPlatform::QueueTone(const Tone& tone) {
-    speaker_->QueueTone(tone);
-}
-
-void WindowPlatform::StopTones() {
-    speaker_->Stop();
-}
-
-void WindowPlatform::Alert() {
-    // A window has no bell of its own to fall back on: without a sound device the alert is
-    // silent, like the tones.
-    speaker_->Alert();
-}
-
-void WindowPlatform::Exit(int status) {
-    Release();
-    std::exit(status);
 }
 
 }  // namespace noughts

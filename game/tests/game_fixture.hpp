@@ -40,10 +40,11 @@ protected:
         RunEnd end;
         try {
             RunStages(context, first);
+            if (const auto ended = console.End()) {
+                end.exitStatus = ended->status;
+            }
         } catch (const HeadlessScriptEnded&) {
             end.scriptEnded = true;
-        } catch (const HeadlessExit& exit) {
-            end.exitStatus = exit.status;
         }
         return end;
     }

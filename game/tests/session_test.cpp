@@ -153,12 +153,7 @@ TEST(StartProgramTest, SeedsFromTheTimeOfDayAndEndsWithStatusZero) {
         again.SetLocalTime(c.time);
         again.Type("3\r0\r");
         Console fresh{again};
-        try {
-            StartProgram(fresh);
-            ADD_FAILURE() << "StartProgram returned";
-        } catch (const HeadlessExit& exit) {
-            EXPECT_EQ(exit.status, 0);
-        }
+        EXPECT_EQ(StartProgram(fresh), ProgramEnd::WithStatus(0));
         EXPECT_TRUE(again.TextModeEntered());
     }
 }

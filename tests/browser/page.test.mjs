@@ -129,15 +129,21 @@ describe('keys', () => {
       const results = {};
       for (const init of [{key: 'F5', code: 'F5'}, {key: 'r', code: 'KeyR', ctrlKey: true},
                           {key: '+', code: 'Equal', ctrlKey: true}, {key: 'Shift', code: 'ShiftLeft'},
-                          {key: '5', code: 'Digit5'}, {key: 'Tab', code: 'Tab'}]) {
+                          {key: 'l', code: 'KeyL', ctrlKey: true}, {key: 'd', code: 'KeyD', altKey: true},
+                          {key: 'F6', code: 'F6'}, {key: '5', code: 'Digit5'}, {key: 'Tab', code: 'Tab'},
+                          {key: 'q', code: 'KeyQ', altKey: true}]) {
         const event = new KeyboardEvent('keydown', {...init, bubbles: true, cancelable: true});
         window.dispatchEvent(event);
-        results[`${init.ctrlKey ? 'Ctrl+' : ''}${init.key}`] = event.defaultPrevented;
+        const held = `${init.ctrlKey ? 'Ctrl+' : ''}${init.altKey ? 'Alt+' : ''}`;
+        results[`${held}${init.key}`] = event.defaultPrevented;
       }
       return results;
     });
+    // The address bar's keys (Ctrl+L, Alt+D, F6) stay the browser's, so that the keyboard can
+    // always leave the page; Alt with another letter is the game's.
     assert.deepEqual(defaultPrevented, {
-      'F5': false, 'Ctrl+r': false, 'Ctrl++': false, 'Shift': false, '5': true, 'Tab': true,
+      'F5': false, 'Ctrl+r': false, 'Ctrl++': false, 'Shift': false, 'Ctrl+l': false,
+      'Alt+d': false, 'F6': false, '5': true, 'Tab': true, 'Alt+q': true,
     });
     await page.close();
   });

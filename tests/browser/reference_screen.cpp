@@ -213,11 +213,9 @@ int main(int argc, char** argv) {
     std::optional<int> exitStatus;
     try {
         Console console{platform};
-        StartProgram(console);
+        exitStatus = StartProgram(console).status;
     } catch (const HeadlessScriptEnded&) {
         // The game waits for the next key: the screen the page shows by now.
-    } catch (const HeadlessExit& exit) {
-        exitStatus = exit.status;
     }
     WriteFrames(platform.Screen(), font, prefix + ".rgba");
     WriteReport(platform, exitStatus, prefix + ".json");

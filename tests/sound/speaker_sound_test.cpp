@@ -30,8 +30,8 @@ namespace {
 using std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// The console's sound on the real speaker and the steady clock, and nothing else: its waits
-// sleep in the kernel, as the terminal's do.
+// The console's sound on the real speaker and the steady clock, and nothing else: its sleeps
+// are the kernel's, as the terminal's are.
 class SpeakerPlatform final : public Platform {
 public:
     explicit SpeakerPlatform(steady_clock::time_point epoch) : epoch_(epoch), speaker_(epoch) {}
@@ -40,18 +40,17 @@ public:
 
     PitDuration Now() override { return FromNanoseconds(steady_clock::now() - epoch_); }
     TimeOfDay LocalTime() override { return {}; }
-    void CollectKeys(KeyQueue&) override {}
-    void Wait(KeyQueue&, std::optional<PitDuration> deadline, bool) override {
-        assert(deadline);
-        std::this_thread::sleep_until(epoch_ + ToNanosecondsCeil(*deadline));
+    void CollectInput(KeyQueue&) override {}
+    std::optional<PitDuration> NextWake() override { return std::nullopt; }
+    void Sleep(std::optional<Wake> wake) override {
+        assert(wake);
+        std::this_thread::sleep_until(epoch_ + ToNanosecondsCeil(wake->at));
     }
     void DiscardPendingKeys() override {}
+    std::optional<ProgramEnd> EndRequest() override { return std::nullopt; }
     void EnterTextMode() override {}
     void Present(const ScreenModel&) override {}
-    void QueueTone(const Tone& tone) override { speaker_.QueueTone(tone); }
-    void StopTones() override { speaker_.Stop(); }
-    void Alert() override { speaker_.Alert(); }
-    [[noreturn]] void Exit(int) override { std::abort(); }
+    noughts::Speaker& Sound() override { return speaker_; }
 
 private:
     steady_clock::time_point epoch_;

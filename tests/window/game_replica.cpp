@@ -56,10 +56,9 @@ std::vector<GameReplica::Outcome> GameReplica::Replay() const {
         Console console{platform};
         std::optional<int> exitStatus;
         try {
-            StartProgram(console);
+            exitStatus = StartProgram(console).status;
         } catch (const HeadlessScriptEnded&) {
-        } catch (const HeadlessExit& exit) {
-            exitStatus = exit.status;
+            // The game waits for the next key: the screen the window shows by now.
         }
         outcomes.push_back(Outcome{console.Screen(), exitStatus});
     }

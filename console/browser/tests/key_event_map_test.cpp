@@ -68,7 +68,6 @@ TEST(KeyEventMap, NamedKeysGiveThePcCharactersAndScanCodes) {
         {"Delete", "Delete", 0, Scan(83)},
         {"F1", "F1", 0, Scan(59)},
         {"F4", "F4", 0, Scan(62)},
-        {"F6", "F6", 0, Scan(64)},
         {"F10", "F10", 0, Scan(68)},
         {"Home", "Home", shift, Scan(71)},  // Shift makes no difference to the named keys
     });
@@ -122,6 +121,9 @@ TEST(KeyEventMap, TheBrowserKeepsItsOwnKeys) {
     Check({
         {"F5", "F5", 0, browser},  // reload
         {"r", "KeyR", ctrl, browser},
+        {"l", "KeyL", ctrl, browser},  // the address bar
+        {"d", "KeyD", alt, browser},
+        {"F6", "F6", 0, browser},
         {"F11", "F11", 0, browser},  // full screen
         {"F12", "F12", 0, browser},  // developer tools
         {"I", "KeyI", ctrl | shift, browser},

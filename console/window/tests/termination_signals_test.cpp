@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "console/native/signal_end.hpp"
+
 namespace noughts {
 namespace {
 
@@ -55,12 +57,12 @@ TEST(TerminationSignals, SignalsToTheProcessReachTheCallbackOnTheWatchingThread)
     EXPECT_FALSE(sigismember(&mask, SIGTERM));
 }
 
-TEST(TerminationSignals, ReraiseEndsTheProcessByTheSignal) {
+TEST(TerminationSignals, EndBySignalEndsTheProcessByABlockedSignal) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         TerminationSignals signals;
-        TerminationSignals::Reraise(SIGTERM);
+        EndBySignal(SIGTERM);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

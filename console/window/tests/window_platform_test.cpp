@@ -15,7 +15,7 @@ namespace {
 
 std::string StartError(const char* fontPath) {
     try {
-        WindowPlatform platform{WindowPlatform::Sound::on, fontPath};
+        WindowPlatform platform{SoundOutput::speaker, fontPath};
     } catch (const std::runtime_error& error) {
         return error.what();
     }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "console/time_of_day.hpp"
+#include "console/native/local_time.hpp"
 
 #include <algorithm>
 #include <ctime>
