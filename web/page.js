@@ -366,6 +366,9 @@ var noughtsPage = (() => {
         height: `${padRect.height}px`,
       });
       pad.hidden = padRect.width <= 0;
+      // The page's line of text stands above a pad below the picture, where it hides no key.
+      const padBelow = !pad.hidden && padRect.top >= picture.top + picture.height;
+      status.style.bottom = padBelow ? `${window.innerHeight - padRect.top}px` : '';
     },
 
     // The screen's rows, '\n' between them: the region for screen readers holds those with

@@ -231,6 +231,27 @@ describe('the pad', () => {
     await page.close();
   });
 
+  it('leaves its keys clear of the line at the end, and a tap starts the program again',
+     async () => {
+       const {page} = await pages.openGame({viewport: devices['a phone upright']});
+       const session = await page.createCDPSession();
+       // 0 at the who-starts prompt ends the program.
+       await tapKeys(page, session, ['1', 'Enter', '0', 'Enter']);
+       await page.waitForFunction(
+           () => /has ended/.test(document.getElementById('status').textContent));
+       const {pad} = await pageLayout(page);
+       const line = await page.evaluate(() => {
+         const {left, top, width, height} =
+             document.getElementById('status').getBoundingClientRect();
+         return {left, top, width, height};
+       });
+       assert.ok(!overlap(line, pad), `the line ${JSON.stringify(line)} lies over the pad`);
+       await Promise.all([page.waitForNavigation(), tapKeys(page, session, ['Enter'])]);
+       await waitForFirstFrame(page);
+       await expectScreen(page, referenceScreen([]), 'title again');
+       await page.close();
+     });
+
   it('presses at once and types on release over the key, not elsewhere', async () => {
     const {page} = await pages.openGame({viewport: devices['a phone upright']});
     const session = await page.createCDPSession();
