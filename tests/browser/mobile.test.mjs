@@ -330,6 +330,10 @@ describe('for screen readers', () => {
        assert.doesNotMatch(announced, /Give me your move/, 'unchanged rows are read again');
        assert.match(await accessibleText(page), /YOU\s+WIN/);
        assert.match(await screenText(page), /Your points: {2}1/);
+       // A screen reader presses a key with a click alone, no pointer before it.
+       await page.evaluate(() => document.querySelector('#pad button[data-key="c"]').click());
+       await expectScreen(page, referenceScreen([...toFirstMove, ...toWin, 'c']),
+                          'the level prompt by a screen reader');
        await page.close();
      });
 });
