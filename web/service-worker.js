@@ -17,8 +17,10 @@ const cacheName = cachePrefix + version;
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(cacheName);
-    // Past the browser's own cache, which may still hold the files of the build before.
-    await cache.addAll(files.map((file) => new Request(file, {cache: 'reload'})));
+    // Each file checked with the server: the browser's own cache may still hold a file of the
+    // build before. A server that answers "not modified" (by ETag or Last-Modified) sends
+    // nothing again of what the page itself has just fetched.
+    await cache.addAll(files.map((file) => new Request(file, {cache: 'no-cache'})));
     await self.skipWaiting();
   })());
 });
