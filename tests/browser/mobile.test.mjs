@@ -386,11 +386,21 @@ describe('as an app', () => {
 
   it('plays on the second visit with the server gone', async () => {
     const {server, url} = await serveFolder(site());
-    const first = await openGame(browser, url, {viewport: devices['a phone upright']});
-    await controlledByWorker(first.page);
-    await first.page.close();
-    server.close();
-    server.closeAllConnections();
+    try {
+      const first = await openGame(browser, url, {viewport: devices['a phone upright']});
+      await controlledByWorker(first.page);
+      // Every file of the site is kept, the worker aside, which the browser keeps itself.
+      const kept = await first.page.evaluate(async () => {
+        const cache = await caches.open((await caches.keys())[0]);
+        return (await cache.keys()).map((request) => new URL(request.url).pathname.slice(1));
+      });
+      const files = fs.readdirSync(site()).filter((file) => file !== 'service-worker.js');
+      assert.deepEqual(kept.sort(), ['', ...files].sort());
+      await first.page.close();
+    } finally {
+      server.close();
+      server.closeAllConnections();
+    }
     const {page} = await openGame(browser, url, {viewport: devices['a phone upright']});
     await expectScreen(page, referenceScreen([]), 'title offline');
     await typeKeys(page, toFirstMove);
