@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 #include <string_view>
 
+#include "console/terminal/colour_depth.hpp"
 #include "console/terminal/narrow_glyphs.hpp"
 #include "console/textmode/cp437_unicode.hpp"
 #include "console/textmode/shown_cell.hpp"
@@ -24,21 +26,13 @@ ColourDepth DetectDepth() {
     if (!has_colors()) {
         return ColourDepth::none;
     }
-    if (COLORS >= 0x1000000 || tigetflag("RGB") > 0) {
-        return ColourDepth::direct;
-    }
-    if (COLORS >= 256) {
-        return ColourDepth::indexed256;
-    }
-    if (COLORS >= 16) {
-        return ColourDepth::standard16;
-    }
-    return ColourDepth::standard8;
+    return DescribedColourDepth(COLORS, tigetflag("RGB") > 0);
 }
 
 }  // namespace
 
-Renderer::Renderer(bool utf8) : utf8_(utf8), depth_(DetectDepth()) {
+Renderer::Renderer(bool utf8)
+    : utf8_(utf8), depth_(DetectDepth()), ansiPalette_(&AnsiPaletteOf(termname())) {
     for (std::size_t code = 0; code < unicodeUsable_.size(); ++code) {
         unicodeUsable_[code] = utf8_ && wcwidth(static_cast<wchar_t>(cp437ToUnicode[code])) == 1;
     }
@@ -64,6 +58,15 @@ Renderer::Layout Renderer::CurrentLayout() const {
     return layout;
 }
 
+const TerminalPair& Renderer::Mapped(int foreground, int background) {
+    std::optional<TerminalPair>& mapped =
+        mapped_[static_cast<std::size_t>(foreground)][static_cast<std::size_t>(background)];
+    if (!mapped) {
+        mapped = MapPcPair(foreground, background, depth_, *ansiPalette_);
+    }
+    return *mapped;
+}
+
 short Renderer::PairFor(int foreground, int background) {
     if (depth_ == ColourDepth::none) {
         return 0;
@@ -71,9 +74,9 @@ short Renderer::PairFor(int foreground, int background) {
     short& pair =
         pairs_[static_cast<std::size_t>(foreground)][static_cast<std::size_t>(background)];
     if (pair == 0 && nextPair_ < COLOR_PAIRS && nextPair_ <= 0x7FFF) {
-        const TerminalColour fg = MapPcColour(foreground, depth_);
-        const TerminalColour bg = MapPcColour(background, depth_);
-        if (init_extended_pair(nextPair_, fg.number, bg.number) == OK) {
+        const TerminalPair colours = Mapped(foreground, background);
+        if (init_extended_pair(nextPair_, colours.foreground.number, colours.background.number) ==
+            OK) {
             pair = static_cast<short>(nextPair_++);
         }
     }
@@ -84,7 +87,7 @@ void Renderer::DrawCell(int y, int x, const Cell& cell) {
     const int foreground = cell.attribute.foreground;
     const int background = cell.attribute.background;
     short pair = PairFor(foreground, background);
-    attr_t attributes = MapPcColour(foreground, depth_).bold ? A_BOLD : A_NORMAL;
+    attr_t attributes = Mapped(foreground, background).foreground.bold ? A_BOLD : A_NORMAL;
     if (depth_ == ColourDepth::none && background != 0) {
         attributes |= A_REVERSE;
     }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "console/screen_model.hpp"
 #include "console/terminal/colour_mapping.hpp"
@@ -41,12 +42,18 @@ private:
     void PlaceCursor(const ScreenModel& screen, const Layout& layout);
     // The colour pair for a foreground and background 0..15, made when first needed.
     short PairFor(int foreground, int background);
+    // The terminal's colours for a foreground and background 0..15, worked out when first
+    // needed.
+    const TerminalPair& Mapped(int foreground, int background);
 
     bool utf8_ = false;
     ColourDepth depth_ = ColourDepth::none;
+    // How the terminal shows the ANSI colours, where it has no more than those.
+    const AnsiPalette* ansiPalette_ = nullptr;
     // Codes whose Unicode glyph takes exactly one column here; the others get a stand-in.
     std::array<bool, 256> unicodeUsable_{};
     std::array<std::array<short, 16>, 16> pairs_{};
+    std::array<std::array<std::optional<TerminalPair>, 16>, 16> mapped_{};
     int nextPair_ = 1;
     // What the terminal shows now, valid while `drawn_` is true.
     bool drawn_ = false;

@@ -13,10 +13,12 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "console/terminal/colour_depth.hpp"
 #include "console/terminal/signal_relay.hpp"
 #include "console/terminal/standard_descriptors.hpp"
 
@@ -63,6 +65,36 @@ std::string TerminalName() {
     return name == nullptr ? std::string{} : std::string{name};
 }
 
+ColourDepth CurrentDescriptionsDepth() {
+    return DescribedColourDepth(tigetnum("colors"), tigetflag("RGB") > 0);
+}
+
+// The description for curses to use: TERM's own, unless the terminal says that it shows more
+// colours than that describes and a description of the same terminal with them exists. Each
+// one is looked up on its own first, as TERM's is. Empty for TERM's own.
+std::string RichestDescription(int fd, ColourDepth described) {
+    const std::optional<ColourDepth> claimed =
+        ClaimedColourDepth([](std::string_view name) -> std::optional<std::string> {
+            const char* value = std::getenv(std::string{name}.c_str());
+            return value == nullptr ? std::nullopt : std::optional<std::string>{value};
+        });
+    if (!claimed || *claimed >= described) {
+        return {};
+    }
+    for (const std::string& name : RicherTerminalNames(TerminalName(), *claimed)) {
+        int lookup = 0;
+        if (setupterm(name.c_str(), fd, &lookup) != OK) {
+            continue;
+        }
+        const ColourDepth depth = CurrentDescriptionsDepth();
+        del_curterm(cur_term);
+        if (depth < described) {
+            return name;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession() {
@@ -79,12 +111,16 @@ TerminalSession::TerminalSession() {
     cursesOutput_.emplace();
     // Asked first on its own: newterm keeps memory that it never frees when it fails.
     int lookup = 0;
-    if (setupterm(nullptr, fileno(cursesOutput_->Stream()), &lookup) != OK) {
+    const int cursesFd = fileno(cursesOutput_->Stream());
+    if (setupterm(nullptr, cursesFd, &lookup) != OK) {
         throw std::runtime_error("the terminal type is unknown (TERM=" + TerminalName() + ")");
     }
+    const ColourDepth described = CurrentDescriptionsDepth();
     del_curterm(cur_term);
+    const std::string description = RichestDescription(cursesFd, described);
     signal_relay::Install();
-    SCREEN* screen = newterm(nullptr, cursesOutput_->Stream(), stdin);
+    SCREEN* screen = newterm(description.empty() ? nullptr : description.c_str(),
+                             cursesOutput_->Stream(), stdin);
     if (screen == nullptr) {
         signal_relay::Uninstall();
         throw std::runtime_error("the terminal type is unknown (TERM=" + TerminalName() + ")");
@@ -184,6 +220,12 @@ void TerminalSession::TakeBack(bool afresh) {
     }
     if (afresh && released_) {
         tcgetattr(STDIN_FILENO, &savedModes_);
+    }
+    if (!released_) {
+        // Stopped by someone else, who may have left the alternate screen or turned the
+        // cursor meanwhile: curses leaves its screen here so that the next update enters it
+        // again and sends every mode it keeps, not only those it believes have changed.
+        endwin();
     }
     released_ = false;
     SetProgramModes();

@@ -42,8 +42,9 @@ public:
     void Release();
     // Takes the terminal again after a stop. With `afresh` (after Release) the modes to give
     // back are read again, since the user may have changed them meanwhile; without it (after
-    // a stop that the program did not make itself) only the program's modes are set again.
-    // The next frame must paint the whole screen.
+    // a stop that the program did not make itself) the program's modes are set again, the
+    // ones to give back kept. The next frame must paint the whole screen, and sends the
+    // screen's modes (alternate screen, cursor) again.
     void TakeBack(bool afresh);
 
     void Restore();

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # install_layout_test.sh BUILD_FOLDER
 # `cmake --install` below a prefix of its own installs these files and no others: the layout
-# of the Debian package below /usr, and of a plain install below /usr/local.
+# of the Debian package below /usr, and of a plain install below /usr/local; the desktop entry
+# names the game where it is installed.
 set -eu
 build=$1
 prefix=$(mktemp -d)
@@ -33,6 +34,12 @@ if [ "$found" != "$expected" ]; then
 fi
 if [ ! -x "$prefix/usr/local/games/noughts" ]; then
     echo "games/noughts is not executable"
+    exit 1
+fi
+# Launchers run the entry's command with a PATH of their own: it names the game where it is.
+exec_line=$(sed -n 's/^Exec=//p' "$prefix/usr/local/share/applications/noughts.desktop")
+if [ "$exec_line" != "$prefix/usr/local/games/noughts --window" ]; then
+    echo "the desktop entry runs \"$exec_line\", not the installed game"
     exit 1
 fi
 echo "the layout below the prefix is right"

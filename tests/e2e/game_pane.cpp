@@ -313,10 +313,13 @@ std::optional<std::string> GamePane::TerminalSettingsAfter() {
 }
 
 std::optional<int> GamePane::WaitForExitAndCheckTerminal() {
+    return WaitForExitAndCheckTerminal(TerminalSettingsBefore());
+}
+
+std::optional<int> GamePane::WaitForExitAndCheckTerminal(const std::string& expectedSettings) {
     if (options_.fromInteractiveShell) {
         FinishAtShellPrompt();
     }
-    const std::string before = TerminalSettingsBefore();
     const std::optional<std::string> statusText = WaitForFile("status");
     if (!statusText) {
         return std::nullopt;
@@ -330,8 +333,8 @@ std::optional<int> GamePane::WaitForExitAndCheckTerminal() {
         return std::nullopt;
     }
     const std::optional<std::string> after = TerminalSettingsAfter();
-    EXPECT_FALSE(before.empty());
-    EXPECT_EQ(after.value_or(""), before) << "the terminal settings (stty -g) changed";
+    EXPECT_FALSE(expectedSettings.empty());
+    EXPECT_EQ(after.value_or(""), expectedSettings) << "the terminal settings (stty -g) differ";
     EXPECT_EQ(tmux_.Format("#{alternate_on} #{cursor_flag} #{keypad_flag} "
                            "#{keypad_cursor_flag} #{mouse_any_flag} #{insert_flag}"),
               "0 1 0 0 0 0")

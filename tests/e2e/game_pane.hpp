@@ -115,6 +115,9 @@ public:
     // the normal screen back with what the wrapper wrote on it, the cursor shown, no keypad
     // or mouse mode left on. Gives the exit status.
     std::optional<int> WaitForExitAndCheckTerminal();
+    // The same, with the settings (stty -g) that the terminal must have after the game: those
+    // that the user made while the game was stopped.
+    std::optional<int> WaitForExitAndCheckTerminal(const std::string& expectedSettings);
 
 private:
     static std::filesystem::path MakeScratchFolder();

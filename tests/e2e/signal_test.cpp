@@ -12,6 +12,7 @@
 
 #include "tests/e2e/game_pane.hpp"
 #include "tests/e2e/game_screens.hpp"
+#include "tests/e2e/same_screen.hpp"
 
 namespace noughts::e2e {
 namespace {
@@ -189,37 +190,6 @@ std::vector<SignalCase> AllCases() {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, testing::ValuesIn(AllCases()),
                          [](const auto& param) { return CaseName(param.param); });
-
-// Every cell of the game's screen and the cursor alike in both. A blank shows its background
-// alone, and tmux does not report a row's cells after its last written one, which may come
-// from an erase instead of blanks written one by one.
-bool SameLooks(const PaneCell& a, const PaneCell& b) {
-    if (a.glyph != b.glyph) {
-        return false;
-    }
-    if (a.glyph == " ") {
-        return !a.reported || !b.reported || a.background == b.background;
-    }
-    return a.foreground == b.foreground && a.background == b.background && a.blink == b.blink &&
-           a.bold == b.bold && a.reverse == b.reverse;
-}
-
-testing::AssertionResult SameScreen(const GameScreen& expected, const GameScreen& actual) {
-    for (int row = 1; row <= GameScreen::rows; ++row) {
-        for (int column = 1; column <= GameScreen::columns; ++column) {
-            if (!SameLooks(expected.At(row, column), actual.At(row, column))) {
-                return testing::AssertionFailure()
-                       << "row " << row << ", column " << column << " differs; expected:\n"
-                       << expected.Dump() << "shown:\n"
-                       << actual.Dump();
-            }
-        }
-    }
-    if (expected.Cursor() != actual.Cursor()) {
-        return testing::AssertionFailure() << "the cursor differs";
-    }
-    return testing::AssertionSuccess();
-}
 
 bool MatchesScreen(const GameScreen& expected, const GameScreen& actual) {
     return SameScreen(expected, actual);

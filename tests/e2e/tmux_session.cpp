@@ -107,6 +107,10 @@ void TmuxSession::Resize(int width, int height) {
     Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(width), "-y", std::to_string(height)});
 }
 
+void TmuxSession::Close() {
+    Tmux({"kill-server"});
+}
+
 PaneCapture TmuxSession::Capture() {
     // One call for the size, the cursor and the cells, so that nothing can change between
     // them. Under load a tmux client now and then comes back without output: ask again.

@@ -42,6 +42,9 @@ public:
     // Pastes `bytes` through a tmux buffer in one write.
     void Paste(std::string_view bytes);
     void Resize(int width, int height);
+    // Ends the server, which closes the pane's terminal under whatever still uses it: the
+    // kernel sends its hang-up only to the session whose controlling terminal it was.
+    void Close();
 
     PaneCapture Capture();
     // A tmux format of the pane, such as "#{pane_dead}".
