@@ -29,24 +29,25 @@ struct CanvasLayout {
     friend constexpr bool operator==(const CanvasLayout&, const CanvasLayout&) = default;
 };
 
-// The layout of the picture alone in `area`, at `devicePixelRatio` device pixels per CSS pixel:
-// the largest whole multiple of the picture in device pixels that fits, centred on whole device
-// pixels. Where that multiple shows a picture pixel smaller than half a CSS pixel (a phone: 3
-// device pixels to the CSS pixel, and one whole multiple is a third of the screen's width),
-// text of 4.5 x 8 CSS pixels cannot be read, and the picture fills the area's width or height
-// instead, enlarged by a whole multiple and then smoothly. An area smaller than the picture
-// shrinks it to fit rather than cut it, so that the whole screen stays in view.
-//
-// With `padShown`, the on-screen key pad takes its part of the area first: below the picture
-// when the area is taller than wide, at its right otherwise, never over it; its keys are at
-// least 44 CSS pixels each way where the area has the room.
+// Where the page puts the picture and the on-screen key pad.
 struct PageLayout {
     CanvasLayout canvas;
     CssRect pad;  // empty when the pad is hidden
     friend constexpr bool operator==(const PageLayout&, const PageLayout&) = default;
 };
 
-// `area` is the visual viewport less the safe-area insets.
+// The layout in `area` (the visual viewport less the safe-area insets) at `devicePixelRatio`
+// device pixels per CSS pixel. The picture takes the largest whole multiple of itself in device
+// pixels that fits, centred on whole device pixels. Where that multiple shows a picture pixel
+// smaller than half a CSS pixel (a phone: 3 device pixels to the CSS pixel, and one whole
+// multiple is a third of the screen's width), text of 4.5 x 8 CSS pixels cannot be read, and
+// the picture fills the area's width or height instead, enlarged by a whole multiple and then
+// smoothly. An area smaller than the picture shrinks it to fit rather than cut it, so that the
+// whole screen stays in view.
+//
+// With `padShown`, the key pad takes its part of the area first: below the picture when the
+// area is taller than wide, at its right otherwise, never over it; its keys are at least 44 CSS
+// pixels each way where the area has the room.
 PageLayout LayOutPage(const CssRect& area, double devicePixelRatio, bool padShown);
 
 }  // namespace noughts
