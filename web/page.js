@@ -350,11 +350,13 @@ var noughtsPage = (() => {
       }
       prescale = enlarge ? picture.prescale : 0;
       const shown = enlarge ? enlarged : canvas;
+      // Placed by a transform of its 720 x 400 CSS pixels, which keeps the exact sizes: the
+      // edges of a box of the size wanted would be rounded to a 64th of a CSS pixel, and at 3
+      // device pixels to the CSS pixel 800 device pixels (266.67 CSS pixels) would become
+      // 799.97, a row of the picture lost.
       Object.assign(shown.style, {
-        left: `${picture.left}px`,
-        top: `${picture.top}px`,
-        width: `${picture.width}px`,
-        height: `${picture.height}px`,
+        transform: `translate(${picture.left}px, ${picture.top}px) ` +
+            `scale(${picture.width / canvas.width}, ${picture.height / canvas.height})`,
         imageRendering: picture.wholeMultiple ? 'pixelated' : 'auto',
       });
       canvas.hidden = enlarge;

@@ -64,6 +64,28 @@ async function composedPicture(page, picture, ratio) {
   return rgba;
 }
 
+// The device pixels of a picture at a whole multiple that do not show the colour of the picture
+// pixel they belong to, in the blink phase that comes closest.
+async function devicePixelsOff(page, picture, ratio, reference) {
+  const shot = decodePng(Buffer.from(await page.screenshot({encoding: 'binary'})));
+  const scale = Math.round(picture.width * ratio / frameWidth);
+  const left = Math.round(picture.left * ratio);
+  const top = Math.round(picture.top * ratio);
+  return Math.min(...reference.frames.map((frame) => {
+    let off = 0;
+    for (let y = 0; y < frameHeight * scale; ++y) {
+      for (let x = 0; x < frameWidth * scale; ++x) {
+        const at = ((top + y) * shot.width + left + x) * 4;
+        const expected = (Math.floor(y / scale) * frameWidth + Math.floor(x / scale)) * 4;
+        if (shot.rgba.compare(frame, expected, expected + 3, at, at + 3) !== 0) {
+          ++off;
+        }
+      }
+    }
+    return off;
+  }));
+}
+
 // The number of picture pixels whose colour is further than `tolerance` from the reference's in
 // any channel, in the blink phase that comes closest.
 function pixelsOff(composed, reference, tolerance) {
@@ -131,16 +153,25 @@ describe('on phones and a tablet', () => {
     });
   }
 
-  for (const name of ['a phone on its side', 'a tablet upright']) {
+  // A desktop at 1.5 device pixels to the CSS pixel too: its picture's edges fall between CSS
+  // pixels as well.
+  const wholeMultiples = {
+    'a phone on its side': devices['a phone on its side'],
+    'a tablet upright': devices['a tablet upright'],
+    'a desktop window at 1.5': {width: 1000, height: 600, deviceScaleFactor: 1.5},
+  };
+  for (const [name, viewport] of Object.entries(wholeMultiples)) {
     it(`${name}: a whole multiple, pixel for pixel`, async () => {
-      const viewport = devices[name];
       const {page} = await pages.openGame({viewport});
       const {picture} = await pageLayout(page);
       const scale = picture.width * viewport.deviceScaleFactor / frameWidth;
-      assert.equal(scale, Math.round(scale), `${picture.width} CSS pixels wide`);
+      assert.ok(Math.abs(scale - Math.round(scale)) < 1e-4, `${picture.width} CSS pixels wide`);
       assert.equal(picture.rendering, 'pixelated');
       assert.equal(picture.prescale, 0);
-      await expectScreen(page, referenceScreen([]), `title on ${name}`);
+      const reference = referenceScreen([]);
+      await expectScreen(page, reference, `title on ${name}`);
+      // As the browser composed it too: every picture pixel a square of exactly its colour.
+      assert.equal(await devicePixelsOff(page, picture, viewport.deviceScaleFactor, reference), 0);
       await page.close();
     });
   }
@@ -171,15 +202,15 @@ describe('on phones and a tablet', () => {
     const fresh = await pages.openGame({viewport: devices['a phone on its side']});
     const onItsSide = await pageLayout(fresh.page);
     await fresh.page.close();
-    await page.setViewport(devices['a phone on its side']);
-    await page.waitForFunction(() => window.innerWidth === 844);
-    await page.waitForFunction(
-        (wanted) => document.getElementById('screen').style.left === wanted,
-        {}, `${onItsSide.picture.left}px`);
+    const placedAnew = async (change) => {
+      const before = await page.evaluate(() => document.getElementById('screen').style.transform);
+      await change();
+      await page.waitForFunction(
+          (old) => document.getElementById('screen').style.transform !== old, {}, before);
+    };
+    await placedAnew(() => page.setViewport(devices['a phone on its side']));
     assert.deepEqual(await pageLayout(page), onItsSide);
-    await page.setViewport({width: 1, height: 1});
-    await page.waitForFunction(() => window.innerWidth === 1);
-    await page.waitForFunction(() => document.getElementById('screen').style.width === '1px');
+    await placedAnew(() => page.setViewport({width: 1, height: 1}));
     const tiny = await pageLayout(page);
     assertWithin(tiny.picture, {width: 1, height: 1}, 'the picture');
     assert.equal(tiny.scrollWidth, 1);
@@ -191,8 +222,8 @@ describe('on phones and a tablet', () => {
     const viewport = devices['a phone upright'];
     const {page} = await pages.openGame({viewport});
     const {picture, pad} = await pageLayout(page);
-    assert.equal(picture.left, 0);
-    assert.equal(picture.width, viewport.width);
+    assert.ok(Math.abs(picture.left) < 0.01 && Math.abs(picture.width - viewport.width) < 0.01,
+              JSON.stringify(picture));
     assert.ok(Math.abs(picture.height - viewport.width * frameHeight / frameWidth) < 0.5);
     // In the middle of the room above the pad.
     assert.ok(Math.abs(picture.top - (pad.top - picture.height) / 2) < 0.5);

@@ -167,17 +167,20 @@ describe('the window', () => {
        assert.deepEqual(await canvasBox(page),
                         {left: 30, top: 50, width: 1440, height: 800, rendering: 'pixelated'});
        await page.setViewport({width: 800, height: 600});
-       await page.waitForFunction(() => document.getElementById('screen').style.width === '720px');
+       await page.waitForFunction(
+           () => document.getElementById('screen').getBoundingClientRect().width === 720);
        assert.deepEqual(await canvasBox(page),
                         {left: 40, top: 100, width: 720, height: 400, rendering: 'pixelated'});
        // Two device pixels to the CSS pixel: 1600 x 1200 of them take 2 x.
        await page.setViewport({width: 800, height: 600, deviceScaleFactor: 2});
-       await page.waitForFunction(() => document.getElementById('screen').style.top === '100px');
+       await page.waitForFunction(
+           () => document.getElementById('screen').getBoundingClientRect().top === 100);
        assert.deepEqual(await canvasBox(page),
                         {left: 40, top: 100, width: 720, height: 400, rendering: 'pixelated'});
        // Smaller than the screen: shrunk whole, no longer pixel for pixel.
        await page.setViewport({width: 600, height: 300});
-       await page.waitForFunction(() => document.getElementById('screen').style.width === '540px');
+       await page.waitForFunction(
+           () => document.getElementById('screen').getBoundingClientRect().width === 540);
        assert.deepEqual(await canvasBox(page),
                         {left: 30, top: 0, width: 540, height: 300, rendering: 'auto'});
        await page.close();
