@@ -40,6 +40,12 @@ var noughtsPage = (() => {
   // How long the audio context runs on after the last sound; while it runs, the browser's audio
   // thread wakes a hundred times a second, silent or not.
   const quietSpellMs = 500;
+  // The most the console font may unpack to, as the native reader has it.
+  const maxFontBytes = 1 << 20;
+  // How long the page waits for its files before it says which have not come; they may still
+  // come, and the game starts then.
+  const loadLimitMs = 10000;
+  const rebuildHint = 'build the page again (./play --web) and reload it';
 
   let font = null;
   let running = false;  // the module is ready for keys
@@ -222,18 +228,115 @@ var noughtsPage = (() => {
     return line;
   }
 
+  // A device pixel ratio of its own changes the layout (the window moved to a screen of
+  // another density, or the browser's zoom), and fires no resize: the query for the ratio of
+  // now tells when it stops being true, and is made afresh for the new one.
+  function followPixelRatio() {
+    const ratio = window.devicePixelRatio || 1;
+    matchMedia(`(resolution: ${ratio}dppx)`).addEventListener('change', () => {
+      layOut();
+      followPixelRatio();
+    }, {once: true});
+  }
+
+  // Why the font cannot be used, as the sentence the page shows.
+  class FontProblem extends Error {}
+
+  // The bytes of `stream`, refused as soon as they pass maxFontBytes.
+  async function boundedBytes(stream) {
+    const reader = stream.getReader();
+    const chunks = [];
+    let length = 0;
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) {
+        break;
+      }
+      length += value.length;
+      if (length > maxFontBytes) {
+        reader.cancel().catch(soundless);
+        throw new FontProblem('The console font default8x16.psf.gz unpacks to more than 1 MiB, ' +
+                              `so it is no console font: ${rebuildHint}.`);
+      }
+      chunks.push(value);
+    }
+    const bytes = new Uint8Array(length);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
   async function loadFont() {
-    const response = await fetch('default8x16.psf.gz');
-    if (!response.ok) {
-      throw new Error(`${response.status} ${response.statusText}`);
+    let response;
+    let packed;
+    try {
+      response = await fetch('default8x16.psf.gz');
+      packed = response.ok ? await boundedBytes(response.body) : null;
+    } catch (error) {
+      if (error instanceof FontProblem) {
+        throw error;
+      }
+      throw new FontProblem(location.protocol === 'file:' ?
+          'The console font default8x16.psf.gz cannot be fetched from a file: the page has to ' +
+              'come from a web server (./play --web serves it).' :
+          'The console font default8x16.psf.gz did not arrive whole: check that the server ' +
+              'still runs and reload the page.');
     }
-    const bytes = new Uint8Array(await response.arrayBuffer());
+    if (!packed) {
+      throw new FontProblem(`The console font default8x16.psf.gz is missing from the server ` +
+                            `(${response.status} ${response.statusText}): ${rebuildHint}.`);
+    }
     // A server that labels the file as gzip-encoded has it unpacked by the browser already.
-    if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) {
-      return bytes;
+    if (packed[0] !== 0x1f || packed[1] !== 0x8b) {
+      return packed;
     }
-    const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Uint8Array(await new Response(unpacked).arrayBuffer());
+    try {
+      return await boundedBytes(
+          new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip')));
+    } catch (error) {
+      if (error instanceof FontProblem) {
+        throw error;
+      }
+      throw new FontProblem(
+          `The console font default8x16.psf.gz is cut short or damaged: ${rebuildHint}.`);
+    }
+  }
+
+  // The module's own script gives its raw text when the module fails to load; the player is
+  // told what is missing instead.
+  function moduleFailed() {
+    if (!ended) {
+      fail(`The game's module noughts.wasm is missing or damaged: ${rebuildHint}.`);
+    }
+  }
+
+  // Files that have not come within loadLimitMs are named; the game starts if they come later.
+  function watchLoading() {
+    setTimeout(() => {
+      if (frameShown || ended) {
+        return;
+      }
+      const waiting = [];
+      if (!font) {
+        waiting.push('console font default8x16.psf.gz');
+      }
+      // The module is fetched by the module's own script; the browser's record of what the
+      // page fetched tells whether it came.
+      const moduleCame = performance.getEntriesByType('resource').some(
+          (entry) => new URL(entry.name).pathname.endsWith('/noughts.wasm'));
+      if (!running && !moduleCame) {
+        waiting.push('game\'s module noughts.wasm');
+      }
+      if (waiting.length === 0) {
+        return;  // both came; the module is still being compiled
+      }
+      say(`The ${waiting.join(' and the ')} ${waiting.length > 1 ? 'have' : 'has'} not ` +
+          `arrived after ${loadLimitMs / 1000} seconds: check that the server still runs, and ` +
+          'reload the page.');
+    }, loadLimitMs);
   }
 
   window.addEventListener('keydown', onKeyDown);
@@ -263,6 +366,8 @@ var noughtsPage = (() => {
       navigator.serviceWorker.register('service-worker.js').catch(() => {});
     });
   }
+  followPixelRatio();
+  watchLoading();
   // The timers of a hidden tab are held back; coming back, the blink phase is brought up to date.
   document.addEventListener('visibilitychange', () => {
     if (!document.hidden) {
@@ -280,12 +385,8 @@ var noughtsPage = (() => {
       (bytes) => {
         font = bytes;
       },
-      (error) => {
-        const hint = location.protocol === 'file:' ?
-            ' The page has to come from a web server (./play --web serves it).' :
-            '';
-        fail(`The console font default8x16.psf.gz did not load: ${error.message}.${hint}`);
-      });
+      (error) => fail(error instanceof FontProblem ? error.message :
+                                                     `The console font did not load: ${error}.`));
   Module.preRun = [() => {
     if (!font) {
       addRunDependency('console font');
@@ -293,9 +394,9 @@ var noughtsPage = (() => {
     }
   }];
   // The module's own script leaves a failed fetch of the module unanswered.
-  window.addEventListener('unhandledrejection', (event) => {
+  window.addEventListener('unhandledrejection', () => {
     if (!running && !ended) {
-      fail(`The game did not load: ${event.reason}.`);
+      moduleFailed();
     }
   });
   Module.onRuntimeInitialized = () => {
@@ -307,7 +408,7 @@ var noughtsPage = (() => {
     canvas.replaceChildren();
     layOut();
   };
-  Module.onAbort = (what) => fail(`The game stopped: ${what}`);
+  Module.onAbort = (what) => (running ? fail(`The game stopped: ${what}`) : moduleFailed());
 
   return {
     fontBytes: () => font,

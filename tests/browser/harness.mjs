@@ -27,8 +27,9 @@ const frameBytes = frameWidth * frameHeight * 4;
 const phaseNames = ['all shown', 'cursor hidden', 'blinking cells hidden', 'both hidden'];
 
 // The time of day the page is given, and the reference too: it seeds the random generator, so
-// that the computer's moves are known.
-export const timeOfDay = '12:00:00.00';
+// that the computer's moves are known. No field is zero, so that a page that reads any of them
+// wrongly plays other games than the reference.
+export const timeOfDay = '15:37:42.19';
 
 function required(name) {
   const value = process.env[name];
@@ -107,6 +108,7 @@ export function serveAndBrowse() {
       return baseUrl;
     },
     openGame: (options) => openGame(browser, baseUrl, options),
+    newPage: () => browser.newPage(),
   };
 }
 
@@ -255,6 +257,12 @@ function saveForInspection(name, actual, expected) {
                      Buffer.concat([Buffer.from(`P6\n${frameWidth} ${frameHeight}\n255\n`), rgb]));
   }
   return ` (pictures in ${folder})`;
+}
+
+// The blink phase of the reference's screen that the canvas shows now, or null for none.
+export async function shownPhase(page, reference) {
+  const phase = reference.frames.map(frameHash).indexOf(await readCanvas(page, true));
+  return phase >= 0 ? phaseNames[phase] : null;
 }
 
 // Waits until the canvas shows the reference's screen in one of its blink phases, and the

@@ -4,17 +4,23 @@
 // pixel for pixel, with the frame that the native renderer paints for the same keys.
 
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
+import zlib from 'node:zlib';
 
 import {
   expectScreen,
   referenceScreen,
   serveAndBrowse,
+  shownPhase,
+  site,
+  timeOfDay,
   typeKeys,
   waitForFirstFrame,
 } from './harness.mjs';
 
-// With the page's time of day the Weak computer answers 5 with 1 and 3 with 4: 7 then wins.
+// With the page's time of day the Weak computer answers 5 with 1 and 3 with 6: 7 then wins.
 const weakLevel = ['1', 'Enter'];
 const playerStarts = ['1', 'Enter'];
 const firstMoves = ['5', 'Enter'];
@@ -81,14 +87,14 @@ describe('a whole game', () => {
     const elsewhere = game.requests.filter((url) => new URL(url).origin !== origin);
     assert.deepEqual(elsewhere, []);
     const files = new Set(game.requests.map((url) => new URL(url).pathname));
-    for (const file of ['/', '/default8x16.psf.gz', '/noughts.js', '/noughts.wasm']) {
+    const page = ['/', '/default8x16.psf.gz', '/loading.js', '/noughts.js', '/noughts.wasm'];
+    for (const file of page) {
       assert.ok(files.has(file), `${file} was not fetched`);
     }
     // The browser fetches the manifest and its icon in its own time.
     const own = ['/manifest.webmanifest', '/icon-192.png', '/icon-512.png', '/icon-maskable.png'];
     for (const file of files) {
-      assert.ok(['/', '/default8x16.psf.gz', '/noughts.js', '/noughts.wasm', ...own].includes(file),
-                `${file} was fetched`);
+      assert.ok([...page, ...own].includes(file), `${file} was fetched`);
     }
   });
 });
@@ -171,12 +177,25 @@ describe('the window', () => {
            () => document.getElementById('screen').getBoundingClientRect().width === 720);
        assert.deepEqual(await canvasBox(page),
                         {left: 40, top: 100, width: 720, height: 400, rendering: 'pixelated'});
-       // Two device pixels to the CSS pixel: 1600 x 1200 of them take 2 x.
-       await page.setViewport({width: 800, height: 600, deviceScaleFactor: 2});
+       // A ratio of 1.5 device pixels to the CSS pixel alone, as on a screen of another
+       // density, and no resize tells of it: the 1200 x 900 device pixels of 800 x 600 hold
+       // the picture once, 720 x 400 of them, a box of 480 x 266.67 CSS pixels.
+       await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1.5});
+       // Headless Chromium takes the emulated ratio without looking at its media queries
+       // again, as a change of screen makes it do: emulating the media type (the one it has)
+       // makes it, and the queries that no longer match fire their change events.
+       await page.emulateMediaType('screen');
        await page.waitForFunction(
-           () => document.getElementById('screen').getBoundingClientRect().top === 100);
-       assert.deepEqual(await canvasBox(page),
-                        {left: 40, top: 100, width: 720, height: 400, rendering: 'pixelated'});
+           () => Math.abs(document.getElementById('screen').getBoundingClientRect().width - 480) <
+               0.01,
+           {timeout: 5000});
+       const box = await canvasBox(page);
+       // The browser's layout holds positions to a 64th of a CSS pixel.
+       for (const side of ['left', 'top', 'width', 'height']) {
+         box[side] = Math.round(box[side] * 10) / 10;
+       }
+       assert.deepEqual(box, {left: 160, top: 166.7, width: 480, height: 266.7,
+                              rendering: 'pixelated'});
        // Smaller than the screen: shrunk whole, no longer pixel for pixel.
        await page.setViewport({width: 600, height: 300});
        await page.waitForFunction(
@@ -203,4 +222,124 @@ describe('the window', () => {
        assert.deepEqual(problems, []);
        await page.close();
      });
+});
+
+describe('the end', () => {
+  it('shows the last screen with its blinking cells shown, whatever phase it ended in',
+     async () => {
+       const {page, problems} = await pages.openGame();
+       const keys = [...weakLevel, ...playerStarts, ...firstMoves, ...winningMoves];
+       await typeKeys(page, keys);
+       const win = referenceScreen(keys);
+       await expectScreen(page, win, 'win');
+       // Esc while the winning line is hidden: the screen that stays must show it.
+       const deadline = Date.now() + 5000;
+       while (!/blinking cells hidden|both hidden/.test(await shownPhase(page, win))) {
+         assert.ok(Date.now() < deadline, 'the winning line never went out');
+         await new Promise((resolve) => setTimeout(resolve, 10));
+       }
+       await typeKeys(page, ['Escape']);
+       await page.waitForFunction(
+           () => /has ended/.test(document.getElementById('status').textContent), {timeout: 5000});
+       const end = referenceScreen([...keys, 'Escape']);
+       assert.equal(await expectScreen(page, end, 'end'), 'all shown');
+       // And it stays so, past a blink phase.
+       await new Promise((resolve) => setTimeout(resolve, 600));
+       assert.equal(await shownPhase(page, end), 'all shown');
+       assert.deepEqual(problems, []);
+       await page.close();
+     });
+});
+
+describe('a page that cannot start', () => {
+  const fromSite = (name) => fs.readFileSync(path.join(site(), name));
+  const rebuild = /build the page again \(\.\/play --web\) and reload it\.$/;
+  const waitedFor = /after 10 seconds: check that the server still runs, and reload the page\.$/;
+  // How each file is answered: a status, a body, 'reset' for a broken connection, 'never'.
+  const cases = [
+    {what: 'a missing module', file: 'noughts.wasm', answer: {status: 404},
+     says: [/^The game's module noughts\.wasm is missing or damaged/, rebuild]},
+    {what: 'a damaged module', file: 'noughts.wasm',
+     answer: {contentType: 'application/wasm', body: Buffer.alloc(5000, 'damaged')},
+     says: [/^The game's module noughts\.wasm is missing or damaged/, rebuild]},
+    {what: 'a module cut short', file: 'noughts.wasm',
+     answer: {contentType: 'application/wasm', body: () => fromSite('noughts.wasm').subarray(0, 40000)},
+     says: [/^The game's module noughts\.wasm is missing or damaged/, rebuild]},
+    {what: 'a module that never arrives', file: 'noughts.wasm', answer: 'never',
+     says: [/^The game's module noughts\.wasm has not arrived/, waitedFor]},
+    {what: 'a missing font', file: 'default8x16.psf.gz', answer: {status: 404},
+     says: [/^The console font default8x16\.psf\.gz is missing from the server \(404/, rebuild]},
+    {what: 'a font cut short', file: 'default8x16.psf.gz',
+     answer: {contentType: 'application/gzip', body: () => fromSite('default8x16.psf.gz').subarray(0, 1000)},
+     says: [/^The console font default8x16\.psf\.gz is cut short or damaged/, rebuild]},
+    {what: 'a font whose connection breaks', file: 'default8x16.psf.gz', answer: 'reset',
+     says: [/^The console font default8x16\.psf\.gz did not arrive whole/, /reload the page\.$/]},
+    {what: 'a font that unpacks to 2 MiB', file: 'default8x16.psf.gz',
+     answer: {contentType: 'application/gzip', body: () => zlib.gzipSync(Buffer.alloc(2 << 20))},
+     says: [/^The console font default8x16\.psf\.gz unpacks to more than 1 MiB/, rebuild]},
+    {what: 'a font that never arrives', file: 'default8x16.psf.gz', answer: 'never',
+     says: [/^The console font default8x16\.psf\.gz has not arrived/, waitedFor]},
+    {what: 'a missing noughts.js', file: 'noughts.js', answer: {status: 404},
+     says: [/^The game's script noughts\.js is missing from the server/, rebuild]},
+    {what: 'a noughts.js that never arrives', file: 'noughts.js', answer: 'never',
+     says: [/^The game's script noughts\.js has not arrived/, waitedFor]},
+  ];
+  it('names a module that comes late, and starts the game when it comes', {timeout: 30000},
+     async () => {
+       const page = await pages.newPage();
+       await page.setRequestInterception(true);
+       let held = null;
+       page.on('request', (request) => {
+         if (new URL(request.url()).pathname === '/noughts.wasm') {
+           held = request;
+         } else {
+           request.continue();
+         }
+       });
+       page.goto(`${pages.baseUrl}?timeofday=${timeOfDay}`).catch(() => {});
+       await page.waitForFunction(
+           () => /noughts\.wasm has not arrived/.test(document.getElementById('status').textContent),
+           {timeout: 20000, polling: 100});
+       await held.respond({contentType: 'application/wasm', body: fromSite('noughts.wasm')});
+       await waitForFirstFrame(page);
+       await expectScreen(page, referenceScreen([]), 'title after a late module');
+       assert.equal(await page.evaluate(() => document.getElementById('status').hidden), true);
+       await typeKeys(page, ['1']);
+       await expectScreen(page, referenceScreen(['1']), 'a key after a late module');
+       await page.close();
+     });
+
+  for (const {what, file, answer, says} of cases) {
+    it(`says in one sentence what to do about ${what}`, {timeout: 30000}, async () => {
+      const page = await pages.newPage();
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (new URL(request.url()).pathname !== `/${file}`) {
+          request.continue();
+        } else if (answer === 'reset') {
+          request.abort('connectionreset');
+        } else if (answer !== 'never') {
+          const body = typeof answer.body === 'function' ? answer.body() : answer.body;
+          request.respond({status: answer.status ?? 200, contentType: answer.contentType, body});
+        }
+      });
+      page.goto(pages.baseUrl).catch(() => {});
+      const line = () => page.evaluate(() => document.getElementById('status').textContent);
+      try {
+        await page.waitForFunction(
+            (pattern) => new RegExp(pattern).test(document.getElementById('status').textContent),
+            {timeout: 20000, polling: 100}, says[0].source);
+      } catch (error) {
+        throw new Error(`the page says "${await line()}"`, {cause: error});
+      }
+      const text = await line();
+      for (const pattern of says) {
+        assert.match(text, pattern);
+      }
+      // One sentence, the page's own.
+      assert.equal(text.split(/[.:] [A-Z]/).length, 1, text);
+      assert.doesNotMatch(text, /ASSERTIONS|Aborted|Failed to fetch|TypeError|undefined/);
+      await page.close();
+    });
+  }
 });

@@ -4,7 +4,7 @@
 // the test types at the page, the time of day the page is given, and the same console font;
 // the screen it ends on is painted by the text-mode renderer in every blink phase.
 //
-//   noughts_reference_screen --time 12:00:00.00 --font default8x16.psf --out PREFIX KEY...
+//   noughts_reference_screen --time 15:37:42.19 --font default8x16.psf --out PREFIX KEY...
 //
 // A KEY is a keydown event's `key` value ("3", "Enter", "ArrowLeft", "Escape") or "Control+c",
 // all typed at once. Writes PREFIX.rgba (the frames, 720 x 400 RGBA each, in the phases: all

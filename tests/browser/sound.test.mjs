@@ -176,3 +176,58 @@ describe('the tones', () => {
     });
   });
 });
+
+// Installed in the page before its own script runs: every source started, with the instant its
+// sound ends on the context's clock and whether the page stopped it.
+function recordSources() {
+  window.recordedSources = [];
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function(when = 0, ...rest) {
+    window.recordedSources.push({node: this, context: this.context,
+                                 end: when + this.buffer.duration, stopped: false});
+    return start.call(this, when, ...rest);
+  };
+  const stop = AudioBufferSourceNode.prototype.stop;
+  AudioBufferSourceNode.prototype.stop = function(...args) {
+    const source = window.recordedSources.find((recorded) => recorded.node === this);
+    if (source) {
+      source.stopped = true;
+    }
+    return stop.apply(this, args);
+  };
+}
+
+// Wraps the page's stop: each call records how many sources were still to sound when it was
+// made, and how many of those it left sounding.
+function watchStops() {
+  window.stopsSeen = [];
+  const stop = noughtsPage.stop;
+  noughtsPage.stop = function(...args) {
+    const toSound = () => window.recordedSources.filter(
+        (source) => source.end > source.context.currentTime);
+    const before = toSound().length;
+    const result = stop.apply(this, args);
+    window.stopsSeen.push({toSound: before,
+                           leftSounding: toSound().filter((source) => !source.stopped).length});
+    return result;
+  };
+}
+
+describe('Esc during the sweep of a win', () => {
+  it('silences every source scheduled', async () => {
+    const game = await pages.openGame({prepare: (page) => page.evaluateOnNewDocument(recordSources)});
+    await game.page.evaluate(watchStops);
+    await typeKeys(game.page, moves.flat());
+    // Well inside the sweep's 1.8 seconds.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await typeKeys(game.page, ['Escape']);
+    await game.page.waitForFunction(
+        () => /has ended/.test(document.getElementById('status').textContent), {timeout: 5000});
+    const stops = await game.page.evaluate(() => window.stopsSeen);
+    assert.ok(stops.some((stop) => stop.toSound > 0),
+              `no stop came while the sweep sounded: ${JSON.stringify(stops)}`);
+    assert.deepEqual(stops.filter((stop) => stop.leftSounding > 0), []);
+    assert.deepEqual(game.problems, []);
+    await game.page.close();
+  });
+});

@@ -47,6 +47,9 @@ TEST(CanvasLayout, LargestWholeMultipleOfDevicePixelsCentred) {
         {1000, 600, 1.5, {20, 50 / 1.5, 960, 800 / 1.5, true, 1}},
         // 1439.5 x 800 device pixels: the half pixel does not count, so 1 x.
         {959.66, 533.34, 1.5, {359 / 1.5, 200 / 1.5, 480, 400 / 1.5, true, 1}},
+        // 1439.55 x 800.1 device pixels: the part pixel does not count, however near a whole
+        // one it comes, so 1 x still.
+        {959.7, 533.4, 1.5, {359 / 1.5, 200 / 1.5, 480, 400 / 1.5, true, 1}},
         // A picture pixel of half a CSS pixel is still kept whole.
         {360, 640, 2, {0, 220, 360, 200, true, 1}},
         // A tablet: 1536 device pixels take 2 x, and a picture pixel is a CSS pixel.

@@ -202,6 +202,36 @@ TEST(SoundScheduler, SoundThatFellBehindTheAudioClockComesLateRatherThanInThePas
     EXPECT_FALSE(next.samples.empty());
 }
 
+TEST(SoundScheduler, ABlockDueSoonerThanTheMinimumLeadIsMovedAheadByTheLeadTime) {
+    const auto minimumLeadFrames =
+        static_cast<std::int64_t>(SoundScheduler::minimumLead.count() * framesPerCount);
+    const double leadFrames = SoundScheduler::leadTime.count() * framesPerCount;
+    struct Case {
+        std::int64_t aheadFrames;  // how far the next block would start after the audio clock
+        bool moved;
+    };
+    const Case cases[] = {
+        {-5000, true}, {0, true}, {1, true}, {minimumLeadFrames - 1, true},
+        {minimumLeadFrames + 1, false}, {1000, false},
+    };
+    for (const Case& c : cases) {
+        SoundScheduler scheduler(sampleRateHz);
+        const Tone first = MakeTone(PitDuration{0}, 16, divisor196Hz);
+        const auto firstBlock = scheduler.Queue(first, 0);
+        const std::int64_t nextFrame =
+            firstBlock.startFrame + static_cast<std::int64_t>(firstBlock.samples.size());
+        const std::int64_t clockFrame = nextFrame - c.aheadFrames;
+        const auto next = scheduler.Queue(MakeTone(first.End(), 16, divisor523Hz), clockFrame);
+        if (c.moved) {
+            EXPECT_NEAR(static_cast<double>(next.startFrame),
+                        static_cast<double>(clockFrame) + leadFrames, 1.0)
+                << c.aheadFrames << " frames ahead";
+        } else {
+            EXPECT_EQ(next.startFrame, nextFrame) << c.aheadFrames << " frames ahead";
+        }
+    }
+}
+
 TEST(SoundScheduler, AStopDropsTheSoundAndTheNextToneLinesTheClocksUpAgain) {
     SoundScheduler scheduler(sampleRateHz);
     const Tone first = MakeTone(PitDuration{0}, 16, divisor196Hz);

@@ -1,0 +1,504 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// The page's server (scripts/serve-web.mjs) over loopback, under what a browser or a build can
+// do to it: files that cannot be read, files rewritten while they are asked for, dropped
+// downloads, FIFOs, links out of the folder; and the answers a browser relies on.
+
+import assert from 'node:assert/strict';
+import {execFileSync, spawn} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {setTimeout as sleep} from 'node:timers/promises';
+import {fileURLToPath} from 'node:url';
+import {after, before, describe, it} from 'node:test';
+
+import {site} from './harness.mjs';
+import {serveFolder} from '../../scripts/serve-web.mjs';
+
+const serverScript = fileURLToPath(new URL('../../scripts/serve-web.mjs', import.meta.url));
+const policy = "default-src 'none'; script-src 'self'";
+const indexHtml = `<!DOCTYPE html>\n<meta http-equiv="Content-Security-Policy"\n      content="${policy}">\n<p>a page`;
+// Over the size that the server reads whole, so that it is streamed from its descriptor.
+const bigBytes = Buffer.alloc(3 * 1024 * 1024, 'big file ');
+
+// A folder like a built page, with `extra` files (name: content) in it.
+function makeSite(extra = {}) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-served-'));
+  fs.writeFileSync(path.join(folder, 'index.html'), indexHtml);
+  fs.writeFileSync(path.join(folder, 'noughts.wasm'), Buffer.from('\0asm\x01\0\0\0'));
+  for (const [name, content] of Object.entries(extra)) {
+    fs.mkdirSync(path.dirname(path.join(folder, name)), {recursive: true});
+    fs.writeFileSync(path.join(folder, name), content);
+  }
+  return folder;
+}
+
+// One request without keep-alive: {status, headers, body}, or the client's error.
+function fetchFrom(url, {method = 'GET', headers = {}} = {}) {
+  return new Promise((resolve, reject) => {
+    const request = http.request(url, {method, headers, agent: false}, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({
+        status: response.statusCode,
+        headers: response.headers,
+        body: Buffer.concat(chunks),
+      }));
+      response.on('error', reject);
+    });
+    request.on('error', reject);
+    request.end();
+  });
+}
+
+// The server script run as a program; resolves to its address, or to its end when it ends at
+// start: {url, child} or {status, stderr}.
+function startProgram(folder, options = {}) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(process.execPath, [options.script ?? serverScript, folder],
+                        {stdio: ['ignore', 'pipe', 'pipe'], ...options.spawn});
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (data) => {
+      stdout += data;
+      const address = /http:\/\/\S+\//.exec(stdout);
+      if (address) {
+        resolve({url: address[0], child});
+      }
+    });
+    child.stderr.on('data', (data) => {
+      stderr += data;
+    });
+    child.on('error', reject);
+    child.on('exit', (status) => resolve({status, stderr}));
+  });
+}
+
+describe('the server at start', () => {
+  const folders = [];
+  after(() => folders.forEach((folder) => fs.rmSync(folder, {recursive: true, force: true})));
+
+  function folderWith(files) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-not-built-'));
+    folders.push(folder);
+    for (const name of files) {
+      fs.writeFileSync(path.join(folder, name), '');
+    }
+    return folder;
+  }
+
+  const cases = [
+    {name: 'a folder that does not exist', folder: () => path.join(folderWith([]), 'nothing'),
+     says: /does not exist/},
+    {name: 'a file', folder: () => path.join(folderWith(['index.html']), 'index.html'),
+     says: /is not a folder/},
+    {name: 'an empty folder', folder: () => folderWith([]), says: /no index\.html/},
+    {name: 'a folder without the module', folder: () => folderWith(['index.html']),
+     says: /no noughts\.wasm/},
+  ];
+  for (const {name, folder, says} of cases) {
+    it(`refuses ${name} in one line, with status 1`, async () => {
+      const ended = await startProgram(folder());
+      ended.child?.kill();
+      assert.equal(ended.status, 1);
+      assert.match(ended.stderr, says);
+      assert.equal(ended.stderr.trim().split('\n').length, 1, ended.stderr);
+    });
+  }
+
+  it('serves a built page and says where', async () => {
+    const {url, child} = await startProgram(makeSite());
+    try {
+      assert.equal((await fetchFrom(url)).status, 200);
+    } finally {
+      child.kill();
+    }
+  });
+});
+
+describe('the server under faults', () => {
+  let folder;
+  let outside;
+  let server;
+  let url;
+
+  before(async () => {
+    outside = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-outside-'));
+    fs.writeFileSync(path.join(outside, 'secret.txt'), 'secret');
+    folder = makeSite({'sub/page.txt': 'in a sub-folder', 'big.bin': bigBytes});
+    // A folder named like a file, where a directory's index.html would be.
+    fs.mkdirSync(path.join(folder, 'sub', 'index.html'));
+    fs.mkdirSync(path.join(folder, 'named.js'));
+    fs.symlinkSync(path.join(outside, 'secret.txt'), path.join(folder, 'secret.txt'));
+    fs.symlinkSync(outside, path.join(folder, 'outside'));
+    fs.symlinkSync('sub/page.txt', path.join(folder, 'inside.txt'));
+    for (let i = 0; i < 8; ++i) {
+      execFileSync('mkfifo', [path.join(folder, `fifo${i}`)]);
+    }
+    ({server, url} = await serveFolder(folder));
+  });
+
+  after(() => {
+    server?.close();
+    // A FIFO opened in a way that waits is let go by a writer, so that the process can end.
+    for (let i = 0; i < 8; ++i) {
+      try {
+        fs.closeSync(fs.openSync(path.join(folder, `fifo${i}`), fs.constants.O_WRONLY |
+                                 fs.constants.O_NONBLOCK));
+      } catch {
+        // no reader waits on it
+      }
+    }
+    fs.rmSync(folder, {recursive: true, force: true});
+    fs.rmSync(outside, {recursive: true, force: true});
+  });
+
+  const refused = [
+    {what: 'a directory where a directory\'s index.html would be', path: 'sub/', status: 404},
+    {what: 'a directory named like a file', path: 'named.js', status: 404},
+    {what: 'a link to a file outside the folder', path: 'secret.txt', status: 404},
+    {what: 'a file through a link to a folder outside', path: 'outside/secret.txt', status: 404},
+    {what: 'a name that climbs out of the folder', path: '..%2f..%2f..%2fetc%2fpasswd', status: 404},
+    {what: 'a name with a NUL in it', path: 'index.html%00.txt', status: 404},
+    {what: 'a file that is not there', path: 'nothing.js', status: 404},
+    {what: 'a FIFO', path: 'fifo0', status: 404},
+  ];
+  for (const {what, path: name, status} of refused) {
+    it(`answers ${what} with ${status}, and goes on serving`, async () => {
+      const answer = await fetchFrom(url + name);
+      assert.equal(answer.status, status);
+      assert.doesNotMatch(answer.body.toString(), /secret|root:/);
+      assert.equal((await fetchFrom(url)).status, 200);
+    });
+  }
+
+  it('serves a link that stays inside the folder', async () => {
+    const answer = await fetchFrom(`${url}inside.txt`);
+    assert.equal(answer.status, 200);
+    assert.equal(answer.body.toString(), 'in a sub-folder');
+  });
+
+  it('answers other requests while FIFOs are asked for', {timeout: 10000}, async () => {
+    const fifos = Array.from({length: 8}, (_, i) => fetchFrom(`${url}fifo${i}`));
+    const page = await fetchFrom(url);
+    assert.equal(page.status, 200);
+    assert.deepEqual((await Promise.all(fifos)).map((answer) => answer.status),
+                     Array(8).fill(404));
+  });
+
+  it('closes the file of every download that the client drops', {timeout: 20000}, async () => {
+    const openDescriptors = () => fs.readdirSync('/proc/self/fd').length;
+    const before = openDescriptors();
+    for (let i = 0; i < 40; ++i) {
+      await new Promise((resolve, reject) => {
+        const request = http.get(`${url}big.bin`, {agent: false}, (response) => {
+          response.once('data', () => {
+            request.destroy();
+            resolve();
+          });
+        });
+        request.on('error', (error) => {
+          if (error.code !== 'ECONNRESET') {
+            reject(error);
+          }
+        });
+      });
+    }
+    // The server learns of each drop as its socket closes, a moment after the client's.
+    let open = openDescriptors();
+    for (let waitedMs = 0; open > before && waitedMs < 5000; waitedMs += 50) {
+      await sleep(50);
+      open = openDescriptors();
+    }
+    assert.ok(open <= before, `${open - before} descriptors are left open of 40 drops`);
+    const whole = await fetchFrom(`${url}big.bin`);
+    assert.ok(whole.body.equals(bigBytes));
+  });
+});
+
+// The server in a process that has used up its descriptors but one, which the client's
+// connection takes: every file it opens then fails with EMFILE. A line on its input gives them
+// back.
+const starved = `
+import fs from 'node:fs';
+const {serveFolder} = await import(process.argv[1]);
+const {url} = await serveFolder(process.argv[2]);
+const held = [];
+for (;;) {
+  try {
+    held.push(fs.openSync('/dev/null', 'r'));
+  } catch (error) {
+    if (error.code !== 'EMFILE') {
+      throw error;
+    }
+    break;
+  }
+}
+fs.closeSync(held.pop());
+console.log(url);
+process.stdin.once('data', () => {
+  held.forEach((fd) => fs.closeSync(fd));
+  console.log('given back');
+});
+`;
+
+describe('a server out of descriptors', () => {
+  it('answers 503 while it has none, and serves again once it has', async () => {
+    const folder = makeSite();
+    const child = spawn(process.execPath,
+                        ['--input-type=module', '-e', starved,
+                         new URL('../../scripts/serve-web.mjs', import.meta.url).href, folder],
+                        {stdio: ['pipe', 'pipe', 'inherit']});
+    try {
+      const lines = (async function* () {
+        let text = '';
+        for await (const data of child.stdout) {
+          text += data;
+          while (text.includes('\n')) {
+            yield text.slice(0, text.indexOf('\n'));
+            text = text.slice(text.indexOf('\n') + 1);
+          }
+        }
+      })();
+      const {value: url} = await lines.next();
+      for (let i = 0; i < 3; ++i) {
+        const answer = await fetchFrom(url);
+        assert.equal(answer.status, 503);
+        assert.equal(answer.headers['retry-after'], '1');
+      }
+      child.stdin.write('\n');
+      assert.equal((await lines.next()).value, 'given back');
+      assert.equal((await fetchFrom(url)).status, 200);
+    } finally {
+      child.kill();
+      fs.rmSync(folder, {recursive: true, force: true});
+    }
+  });
+});
+
+describe('a file the server may not read', () => {
+  // Root reads every file whatever its mode, so as root the server runs as nobody.
+  const asRoot = process.getuid?.() === 0;
+  let folder;
+  let scriptFolder;
+  let running;
+
+  before(async () => {
+    folder = makeSite({'locked.txt': 'locked'});
+    fs.chmodSync(folder, 0o755);
+    fs.chmodSync(path.join(folder, 'locked.txt'), 0);
+    // The server's own copy, where nobody may read it, wherever the checkout lies.
+    scriptFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-server-'));
+    fs.chmodSync(scriptFolder, 0o755);
+    const script = path.join(scriptFolder, 'serve-web.mjs');
+    fs.copyFileSync(serverScript, script);
+    fs.chmodSync(script, 0o644);
+    running = await startProgram(folder, {script, spawn: asRoot ? {uid: 65534, gid: 65534} : {}});
+    assert.ok(running.url, `the server did not start: ${running.stderr}`);
+  });
+
+  after(() => {
+    running?.child?.kill();
+    fs.rmSync(folder, {recursive: true, force: true});
+    fs.rmSync(scriptFolder, {recursive: true, force: true});
+  });
+
+  it('answers 403 and goes on serving', async () => {
+    assert.equal((await fetchFrom(`${running.url}locked.txt`)).status, 403);
+    assert.equal((await fetchFrom(running.url)).status, 200);
+  });
+});
+
+// A build in a process of its own, as a real one: rewrites FILE `times` times, in pieces with
+// pauses, resting between rewrites longer than the server waits for a file to stand still.
+// HOW is in place, by a new file renamed over it, or after its removal.
+const rewriter = `
+const fs = require('node:fs');
+const [file, how, times] = process.argv.slice(1);
+const versions = [Buffer.alloc(300000, 'first version '), Buffer.alloc(200000, 'second ')];
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+async function writeInPieces(name, bytes) {
+  const handle = await fs.promises.open(name, 'w');
+  for (let at = 0; at < bytes.length; at += 65536) {
+    await handle.write(bytes, at, Math.min(65536, bytes.length - at), at);
+    await sleep(3);
+  }
+  await handle.close();
+}
+(async () => {
+  for (let i = 1; i <= Number(times); ++i) {
+    const bytes = versions[i % 2];
+    if (how === 'in place') {
+      await writeInPieces(file, bytes);
+    } else if (how === 'renamed') {
+      await writeInPieces(file + '.new', bytes);
+      await fs.promises.rename(file + '.new', file);
+    } else {
+      await fs.promises.unlink(file);
+      await sleep(5);
+      await writeInPieces(file, bytes);
+    }
+    await sleep(700);
+  }
+})();
+`;
+
+describe('a file rewritten while it is asked for', () => {
+  const versions = [Buffer.alloc(300000, 'first version '), Buffer.alloc(200000, 'second ')];
+  let folder;
+  let server;
+  let url;
+
+  before(async () => {
+    folder = makeSite({'noughts.js': versions[0]});
+    ({server, url} = await serveFolder(folder));
+  });
+
+  after(() => {
+    server?.close();
+    fs.rmSync(folder, {recursive: true, force: true});
+  });
+
+  const rewrites = [
+    {how: 'in place'},
+    {how: 'renamed', says: 'by a new file renamed over it'},
+    {how: 'removed', says: 'after its removal', missingToo: true},
+  ];
+  for (const {how, says = how, missingToo} of rewrites) {
+    it(`serves one whole version or none, when it is rewritten ${says}`, {timeout: 30000},
+       async () => {
+         const build = spawn(process.execPath,
+                             ['-e', rewriter, path.join(folder, 'noughts.js'), how, '5'],
+                             {stdio: 'inherit'});
+         let writing = true;
+         const built = new Promise((resolve) => build.on('exit', (status) => {
+           writing = false;
+           resolve(status);
+         }));
+         const seen = {whole: 0, refused: 0};
+         const client = async () => {
+           while (writing) {
+             const {status, body} = await fetchFrom(`${url}noughts.js`);
+             if (status === 200) {
+               assert.ok(versions.some((version) => version.equals(body)),
+                         `a 200 answer of ${body.length} bytes that is neither version`);
+               ++seen.whole;
+             } else {
+               assert.ok(status === 503 || (missingToo && status === 404), `status ${status}`);
+               ++seen.refused;
+             }
+           }
+         };
+         await Promise.all([client(), client(), client(), client()]);
+         assert.equal(await built, 0);
+         assert.ok(seen.whole > 0, `no whole answer among ${seen.refused}`);
+       });
+  }
+});
+
+describe('what a browser relies on', () => {
+  const text = Buffer.from('0123456789abcdefghijklmnopqrstuvwxyz');
+  let folder;
+  let server;
+  let url;
+
+  before(async () => {
+    folder = makeSite({'text.txt': text, 'changing.txt': text, 'big.bin': bigBytes});
+    ({server, url} = await serveFolder(folder));
+  });
+
+  after(() => {
+    server?.close();
+    fs.rmSync(folder, {recursive: true, force: true});
+  });
+
+  it('sends the page with its type, nosniff and its own Content-Security-Policy', async () => {
+    const page = await fetchFrom(url);
+    assert.equal(page.status, 200);
+    assert.equal(page.body.toString(), indexHtml);
+    assert.equal(page.headers['content-type'], 'text/html; charset=utf-8');
+    assert.equal(page.headers['x-content-type-options'], 'nosniff');
+    assert.equal(page.headers['content-security-policy'], policy);
+    const module = await fetchFrom(`${url}noughts.wasm`);
+    assert.equal(module.headers['content-type'], 'application/wasm');
+    assert.equal(module.headers['x-content-type-options'], 'nosniff');
+  });
+
+  it('sends the built page\'s policy as a header, the same as its meta tag', async () => {
+    const built = await serveFolder(site());
+    try {
+      const page = await fetchFrom(built.url);
+      const meta = /http-equiv="Content-Security-Policy"\s+content="([^"]*)"/.exec(
+          page.body.toString());
+      assert.ok(meta, 'the page has no Content-Security-Policy meta tag');
+      assert.equal(page.headers['content-security-policy'], meta[1]);
+      assert.match(meta[1], /default-src 'none'/);
+    } finally {
+      built.server.close();
+    }
+  });
+
+  const ranges = [
+    {range: 'bytes=10-19', status: 206, body: text.subarray(10, 20), contentRange: 'bytes 10-19/36'},
+    {range: 'bytes=30-', status: 206, body: text.subarray(30), contentRange: 'bytes 30-35/36'},
+    {range: 'bytes=-4', status: 206, body: text.subarray(32), contentRange: 'bytes 32-35/36'},
+    {range: 'bytes=20-99', status: 206, body: text.subarray(20), contentRange: 'bytes 20-35/36'},
+    {range: 'bytes=36-', status: 416, contentRange: 'bytes */36'},
+    {range: 'bytes=0-1,5-6', status: 200, body: text},
+    {range: 'lines=1-2', status: 200, body: text},
+  ];
+  for (const {range, status, body, contentRange} of ranges) {
+    it(`answers Range: ${range} with ${status}`, async () => {
+      const answer = await fetchFrom(`${url}text.txt`, {headers: {range}});
+      assert.equal(answer.status, status);
+      if (body) {
+        assert.equal(answer.body.toString(), body.toString());
+      }
+      assert.equal(answer.headers['content-range'], contentRange);
+    });
+  }
+
+  it('answers a range of a streamed file with just those bytes', async () => {
+    const start = bigBytes.length - 100000;
+    const answer = await fetchFrom(`${url}big.bin`, {headers: {range: `bytes=${start}-`}});
+    assert.equal(answer.status, 206);
+    assert.ok(answer.body.equals(bigBytes.subarray(start)));
+  });
+
+  it('answers 304 to the validators of the version it has, and 200 once the file changes',
+     async () => {
+       const first = await fetchFrom(`${url}changing.txt`);
+       const etag = first.headers.etag;
+       const lastModified = first.headers['last-modified'];
+       assert.ok(etag && lastModified);
+       for (const headers of [{'if-none-match': etag}, {'if-none-match': `"other", ${etag}`},
+                              {'if-modified-since': lastModified}]) {
+         const answer = await fetchFrom(`${url}changing.txt`, {headers});
+         assert.equal(answer.status, 304, JSON.stringify(headers));
+         assert.equal(answer.body.length, 0);
+       }
+       assert.equal((await fetchFrom(`${url}changing.txt`, {headers: {'if-none-match': '"other"'}}))
+                        .status, 200);
+       // A range of a version the client no longer has gives the whole file.
+       assert.equal((await fetchFrom(`${url}changing.txt`,
+                                     {headers: {'range': 'bytes=0-1', 'if-range': '"old"'}}))
+                        .status, 200);
+       fs.writeFileSync(path.join(folder, 'changing.txt'), 'changed');
+       const changed = await fetchFrom(`${url}changing.txt`, {headers: {'if-none-match': etag}});
+       assert.equal(changed.status, 200);
+       assert.equal(changed.body.toString(), 'changed');
+       assert.notEqual(changed.headers.etag, etag);
+     });
+
+  it('answers HEAD without a body and refuses other methods', async () => {
+    const head = await fetchFrom(`${url}text.txt`, {method: 'HEAD'});
+    assert.equal(head.status, 200);
+    assert.equal(head.headers['content-length'], String(text.length));
+    assert.equal(head.body.length, 0);
+    const post = await fetchFrom(`${url}text.txt`, {method: 'POST'});
+    assert.equal(post.status, 405);
+    assert.equal(post.headers.allow, 'GET, HEAD');
+  });
+});

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// The one part of the page that does not come in noughts.js: it says so when that script, which
+// carries the game and the page's own script, does not come. (The Content-Security-Policy
+// allows scripts of the page's folder only, so this cannot be inline.)
+
+'use strict';
+
+(() => {
+  // As long as web/page.js waits for the files that noughts.js asks for.
+  const loadLimitMs = 10000;
+  const status = document.getElementById('status');
+
+  function say(text) {
+    status.textContent = text;
+    status.hidden = false;
+  }
+
+  const arrived = () => typeof noughtsPage !== 'undefined';
+
+  // A script that fails to load tells its own element only; the window hears it on the way down.
+  window.addEventListener('error', (event) => {
+    if (event.target instanceof HTMLScriptElement && /noughts\.js$/.test(event.target.src) &&
+        !arrived()) {
+      say('The game\'s script noughts.js is missing from the server: build the page again ' +
+          '(./play --web) and reload it.');
+    }
+  }, true);
+
+  setTimeout(() => {
+    if (!arrived()) {
+      say(`The game's script noughts.js has not arrived after ${loadLimitMs / 1000} seconds: ` +
+          'check that the server still runs, and reload the page.');
+    }
+  }, loadLimitMs);
+})();
