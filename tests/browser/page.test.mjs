@@ -287,6 +287,8 @@ describe('a page that cannot start', () => {
   it('names a module that comes late, and starts the game when it comes', {timeout: 30000},
      async () => {
        const page = await pages.newPage();
+       // The page's worker, kept from the tests before, would answer from its cache.
+       await page.setBypassServiceWorker(true);
        await page.setRequestInterception(true);
        let held = null;
        page.on('request', (request) => {
@@ -312,6 +314,8 @@ describe('a page that cannot start', () => {
   for (const {what, file, answer, says} of cases) {
     it(`says in one sentence what to do about ${what}`, {timeout: 30000}, async () => {
       const page = await pages.newPage();
+      // The page's worker, kept from the tests before, would answer from its cache.
+      await page.setBypassServiceWorker(true);
       await page.setRequestInterception(true);
       page.on('request', (request) => {
         if (new URL(request.url()).pathname !== `/${file}`) {
