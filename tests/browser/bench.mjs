@@ -181,6 +181,9 @@ try {
              `worst ${slowTimes.at(-1).toFixed(0)}`,
          `budget 1000 ms (the first load from the server, ${titleLoads} more from the worker)`);
     const phonePage = (await openGame(phoneBrowser, url, {viewport: phone})).page;
+    // Measured once the worker has kept the site and the page has settled.
+    await phonePage.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await new Promise((resolve) => setTimeout(resolve, 3000));
     await countCalls(phonePage);
     const withPad = await idle(phonePage, idleSeconds);
     // Shift types nothing, and like any hardware key it hides the pad.
