@@ -7,7 +7,7 @@
 
 namespace noughts::bench {
 
-test::Board ReadBoard(const VtScreen& screen, const test::Board& known) {
+test::Board ReadBoard(const test::VtScreen& screen, const test::Board& known) {
     test::Board board = known;
     for (int square = 1; square <= 9; ++square) {
         const char32_t glyph = screen.GlyphAt(test::SquareRow(square), test::SquareColumn(square));

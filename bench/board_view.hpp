@@ -2,8 +2,8 @@
 
 #pragma once
 
-#include "bench/vt_screen.hpp"
 #include "tests/support/board_play.hpp"
+#include "tests/support/vt_screen.hpp"
 
 namespace noughts::bench {
 
@@ -11,7 +11,7 @@ namespace noughts::bench {
 // a blinking mark is in its dark phase. So the screen tells which squares are taken, and
 // `known`, where the caller has entered the player's own moves, tells by whom: a square taken
 // on the screen but empty in `known` holds the computer's mark.
-test::Board ReadBoard(const VtScreen& screen, const test::Board& known);
+test::Board ReadBoard(const test::VtScreen& screen, const test::Board& known);
 
 // Plays to lose: never completes its own line and never blocks one of the computer's when it
 // can avoid it. Returns a square 1..9 that is empty.

@@ -20,7 +20,7 @@ std::size_t DecimalLength(int value) {
 
 // The length of the shortest SGR that sets every rendition of `a` from scratch: reset, then
 // the 16-colour forms (30-37/90-97, 40-47/100-107) or the 256-colour form above 15.
-std::size_t RenditionLength(const VtAttribute& a) {
+std::size_t RenditionLength(const test::VtAttribute& a) {
     std::size_t length = 4;  // ESC [ 0 ... m
     length += a.bold ? 2 : 0;
     length += a.blink ? 2 : 0;
@@ -42,17 +42,17 @@ std::size_t RenditionLength(const VtAttribute& a) {
 
 }  // namespace
 
-std::size_t FullRepaintBytes(const VtScreen& screen) {
+std::size_t FullRepaintBytes(const test::VtScreen& screen) {
     std::size_t bytes = 3;  // ESC [ H
     bool first = true;
-    VtAttribute current{};
-    for (int row = 1; row <= VtScreen::rows; ++row) {
+    test::VtAttribute current{};
+    for (int row = 1; row <= screen.Rows(); ++row) {
         bytes += 5 + DecimalLength(row);  // ESC [ row ; 1 H
         // The last cell of the last row is left out, as a real renderer must, to keep the
         // terminal from scrolling.
-        const int last = row == VtScreen::rows ? VtScreen::columns - 1 : VtScreen::columns;
+        const int last = row == screen.Rows() ? screen.Columns() - 1 : screen.Columns();
         for (int column = 1; column <= last; ++column) {
-            const VtCell& cell = screen.At(row, column);
+            const test::VtCell& cell = screen.At(row, column);
             if (first || !(cell.attribute == current)) {
                 bytes += RenditionLength(cell.attribute);
                 current = cell.attribute;

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "bench/vt_screen.hpp"
+#include "tests/support/vt_screen.hpp"
 
 namespace noughts::bench {
 
@@ -12,6 +12,6 @@ namespace noughts::bench {
 // home the cursor, then all 25 rows of 80 cells, each row addressed, with an SGR sequence
 // wherever the colours change from the cell before, the glyphs in UTF-8. It is the cost of
 // repainting the whole screen at every update, the reference for the output figure.
-std::size_t FullRepaintBytes(const VtScreen& screen);
+std::size_t FullRepaintBytes(const test::VtScreen& screen);
 
 }  // namespace noughts::bench

@@ -33,21 +33,21 @@ bool EndOfGame(GameRecord& record, PtySession& game, const PlayStyle& style,
 
 }  // namespace
 
-bool ShowsStrengthPrompt(const VtScreen& screen) {
+bool ShowsStrengthPrompt(const test::VtScreen& screen) {
     // All of it but the closing "»".
     const std::string_view plain = test::strengthPrompt.substr(0, test::strengthPrompt.size() - 1);
     return screen.TextAt(19, 1, static_cast<int>(plain.size())) == plain;
 }
 
-bool ShowsStarterPrompt(const VtScreen& screen) {
+bool ShowsStarterPrompt(const test::VtScreen& screen) {
     return screen.TextAt(18, 1, 31) == "Who starts (0=EXIT,1=YOU,2=I) ?";
 }
 
-bool ShowsMovePrompt(const VtScreen& screen) {
+bool ShowsMovePrompt(const test::VtScreen& screen) {
     return screen.TextAt(18, 1, 39) == "Give me your move (number from 1 to 9) ";
 }
 
-bool ShowsBetweenGamesPrompt(const VtScreen& screen) {
+bool ShowsBetweenGamesPrompt(const test::VtScreen& screen) {
     return screen.TextAt(23, 6, 68) ==
            "Press a key or 'C' for changing level or '0' for reinitialize points";
 }
@@ -58,7 +58,7 @@ GameRecord PlayGame(PtySession& game, const PlayStyle& style, const OutputCounte
     game.Send(style.playerStarts ? "1\r" : "2\r");
     if (!style.playerStarts) {
         // The move prompt follows the computer's first mark.
-        const auto first = [&board](const VtScreen& s) {
+        const auto first = [&board](const test::VtScreen& s) {
             return ShowsMovePrompt(s) && test::Count(ReadBoard(s, board), 'o') == 1;
         };
         if (!game.WaitFor(first, style.patience)) {
@@ -78,7 +78,7 @@ GameRecord PlayGame(PtySession& game, const PlayStyle& style, const OutputCounte
         board[static_cast<std::size_t>(square - 1)] = 'x';
         const Clock::time_point key = game.Send(std::to_string(square) + "\r");
         const auto placed = game.WaitFor(
-            [square](const VtScreen& s) {
+            [square](const test::VtScreen& s) {
                 return s.GlyphAt(test::SquareRow(square), test::SquareColumn(square)) !=
                        static_cast<char32_t>(U'0' + square);
             },
@@ -90,9 +90,9 @@ GameRecord PlayGame(PtySession& game, const PlayStyle& style, const OutputCounte
         record.keyToMark.push_back(*placed - key);
         if (test::HasLine(board, 'x')) {
             const auto first = game.WaitFor(
-                [](const VtScreen& s) { return s.GlyphAt(14, 4) == U'Y'; }, style.patience);
+                [](const test::VtScreen& s) { return s.GlyphAt(14, 4) == U'Y'; }, style.patience);
             const auto last = game.WaitFor(
-                [](const VtScreen& s) { return s.GlyphAt(14, 41) == U'W'; }, style.patience);
+                [](const test::VtScreen& s) { return s.GlyphAt(14, 41) == U'W'; }, style.patience);
             if (!first || !last) {
                 record.failure = "no banner sweep after the player's line";
                 return record;
@@ -108,7 +108,7 @@ GameRecord PlayGame(PtySession& game, const PlayStyle& style, const OutputCounte
         }
         const int computerMarks = test::Count(board, 'o');
         const auto answered = game.WaitFor(
-            [computerMarks, &board](const VtScreen& s) {
+            [computerMarks, &board](const test::VtScreen& s) {
                 return test::Count(ReadBoard(s, board), 'o') == computerMarks + 1;
             },
             style.patience);
@@ -121,9 +121,9 @@ GameRecord PlayGame(PtySession& game, const PlayStyle& style, const OutputCounte
         board = ReadBoard(game.Screen(), board);
         if (test::HasLine(board, 'o')) {
             const auto banner = game.WaitFor(
-                [](const VtScreen& s) { return s.GlyphAt(14, 4) == U'I'; }, style.patience);
+                [](const test::VtScreen& s) { return s.GlyphAt(14, 4) == U'I'; }, style.patience);
             const auto win = game.WaitFor(
-                [](const VtScreen& s) { return s.GlyphAt(14, 72) == U'W'; }, style.patience);
+                [](const test::VtScreen& s) { return s.GlyphAt(14, 72) == U'W'; }, style.patience);
             if (!banner || !win) {
                 record.failure = "no banner after the computer's line";
                 return record;

@@ -13,10 +13,10 @@
 namespace noughts::bench {
 
 // The screens the game waits on, recognised by their prompt texts.
-bool ShowsStrengthPrompt(const VtScreen& screen);
-bool ShowsStarterPrompt(const VtScreen& screen);
-bool ShowsMovePrompt(const VtScreen& screen);
-bool ShowsBetweenGamesPrompt(const VtScreen& screen);
+bool ShowsStrengthPrompt(const test::VtScreen& screen);
+bool ShowsStarterPrompt(const test::VtScreen& screen);
+bool ShowsMovePrompt(const test::VtScreen& screen);
+bool ShowsBetweenGamesPrompt(const test::VtScreen& screen);
 
 enum class Outcome { playerWin, computerWin, draw, failed };
 

@@ -95,8 +95,8 @@ Clock::duration BareStart(const Options& options) {
     std::vector<Clock::duration> times;
     for (int i = 0; i < 5; ++i) {
         PtySession bare({"/bin/sh", "-c", "echo ready; read line"}, GameEnvironment(options));
-        const auto ready =
-            bare.WaitFor([](const VtScreen& s) { return s.RowContains(1, "ready"); }, seconds(5));
+        const auto ready = bare.WaitFor(
+            [](const test::VtScreen& s) { return s.RowContains(1, "ready"); }, seconds(5));
         if (ready) {
             times.push_back(*ready - bare.Started());
         }
@@ -174,7 +174,7 @@ std::vector<Clock::duration> MeasureResponse(PtySession& game, int keys, std::st
         const bool digit = i % 2 == 0;
         const Clock::time_point sent = game.Send(digit ? "7" : "\r");
         const auto shown = game.WaitFor(
-            [digit](const VtScreen& s) { return s.GlyphAt(19, 46) == (digit ? U'7' : U' '); },
+            [digit](const test::VtScreen& s) { return s.GlyphAt(19, 46) == (digit ? U'7' : U' '); },
             seconds(2));
         if (!shown) {
             failure = "no echo of key " + std::to_string(i + 1);
@@ -196,8 +196,8 @@ int Run(const Options& options) {
         ++failures;
         if (game) {
             Note("the screen when it failed:");
-            for (int row = 1; row <= VtScreen::rows; ++row) {
-                std::string line = game->Screen().TextAt(row, 1, VtScreen::columns);
+            for (int row = 1; row <= game->Screen().Rows(); ++row) {
+                std::string line = game->Screen().TextAt(row, 1, game->Screen().Columns());
                 line.append("|");
                 Note(line);
             }

@@ -3,7 +3,6 @@
 #include "bench/pty_session.hpp"
 
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,40 +22,24 @@ PtySession::PtySession(const std::vector<std::string>& command,
     if (command.empty()) {
         throw std::invalid_argument("no program to start");
     }
-    winsize size{};
-    size.ws_row = VtScreen::rows;
-    size.ws_col = VtScreen::columns;
-    std::vector<char*> argv;
-    for (const std::string& word : command) {
-        argv.push_back(const_cast<char*>(word.c_str()));
+    std::vector<std::string> settings;
+    for (const auto& [name, value] : environment) {
+        settings.push_back(name + "=" + value);
     }
-    argv.push_back(nullptr);
-
+    test::ChildProcess::Options options;
+    // The size is the terminal's alone, as in a terminal window.
+    options.environment = test::EnvironmentWith(settings, {"LINES", "COLUMNS"});
+    options.input = options.output = options.error = test::Stream::session;
+    options.terminalRows = screen_.Rows();
+    options.terminalColumns = screen_.Columns();
+    options.stopSignal = SIGKILL;
     started_ = Clock::now();
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ < 0) {
-        throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
-    }
-    if (pid_ == 0) {
-        for (const auto& [name, value] : environment) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        unsetenv("LINES");
-        unsetenv("COLUMNS");
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    child_.emplace(command, options);
+    master_ = child_->SessionFd();
     lastChunk_ = started_;
 }
 
 PtySession::~PtySession() {
-    if (!reaped_ && pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) {
-        close(master_);
-    }
     if (trace_ != nullptr) {
         std::fclose(trace_);
     }
@@ -128,18 +111,10 @@ bool PtySession::ReadChunk(Clock::time_point deadline) {
             }
             std::fputc('\n', trace_);
         }
-        const VtScreen before = screen_;
+        const std::vector<test::VtCell> before = screen_.Cells();
         screen_.Feed(std::string_view(buffer_.data(), static_cast<std::size_t>(got)));
         counters_.bytes += static_cast<std::size_t>(got);
-        bool changed = false;
-        for (int row = 1; row <= VtScreen::rows && !changed; ++row) {
-            for (int column = 1; column <= VtScreen::columns; ++column) {
-                if (!(before.At(row, column) == screen_.At(row, column))) {
-                    changed = true;
-                    break;
-                }
-            }
-        }
+        const bool changed = before != screen_.Cells();
         if (changed) {
             ++counters_.updates;
             counters_.fullRepaintBytes += FullRepaintBytes(screen_);
@@ -171,27 +146,21 @@ void PtySession::ReadFor(std::chrono::milliseconds duration) {
 
 std::optional<int> PtySession::WaitExit(std::chrono::milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
-    while (!reaped_) {
-        int status = 0;
-        const pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            reaped_ = true;
-            exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
+    for (;;) {
+        if (const std::optional<int> status = child_->WaitEnd(std::chrono::milliseconds(0))) {
+            return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
         }
-        if (Clock::now() >= deadline) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left <= std::chrono::milliseconds(0)) {
             return std::nullopt;
         }
         // Keep the terminal drained so that the program is never held up writing to it; after
-        // the end of the output, just let time pass in the kernel.
-        const auto step =
-            std::min<Clock::duration>(deadline - Clock::now(), std::chrono::milliseconds(10));
-        if (!ReadChunk(Clock::now() + step) && endOfOutput_) {
-            pollfd none{-1, 0, 0};
-            poll(&none, 1, 10);
+        // the end of the output, only the end of the program is left to wait for.
+        if (!ReadChunk(deadline) && endOfOutput_) {
+            child_->WaitEnd(left);
         }
     }
-    return exitStatus_;
 }
 
 }  // namespace noughts::bench

@@ -14,7 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "bench/vt_screen.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/vt_screen.hpp"
 
 namespace noughts::bench {
 
@@ -30,10 +31,10 @@ struct OutputCounters {
     std::size_t fullRepaintBytes = 0;
 };
 
-using ScreenCondition = std::function<bool(const VtScreen&)>;
+using ScreenCondition = std::function<bool(const test::VtScreen&)>;
 
 // One program running in a new pseudo-terminal of 80 x 25 cells. Its output is read only in
-// the calls below, each read stamped with the time it returned, and fed to a VtScreen.
+// the calls below, each read stamped with the time it returned, and fed to a test::VtScreen.
 class PtySession {
 public:
     // `environment` holds NAME=VALUE pairs set for the program on top of this process's own.
@@ -46,9 +47,9 @@ public:
     // Writes every chunk read, with its time, to `path` (for finding out what the program sent).
     void TraceTo(const std::string& path);
 
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return child_->Pid(); }
     Clock::time_point Started() const { return started_; }
-    const VtScreen& Screen() const { return screen_; }
+    const test::VtScreen& Screen() const { return screen_; }
     const OutputCounters& Counters() const { return counters_; }
     bool Ended() const { return endOfOutput_; }
 
@@ -69,14 +70,12 @@ private:
     // the end of the output.
     bool ReadChunk(Clock::time_point deadline);
 
-    int master_ = -1;
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-    int exitStatus_ = -1;
+    test::VtScreen screen_{};
+    std::optional<test::ChildProcess> child_;
+    int master_ = -1;  // the child's terminal, which child_ owns
     bool endOfOutput_ = false;
     Clock::time_point started_{};
     Clock::time_point lastChunk_{};
-    VtScreen screen_{};
     OutputCounters counters_{};
     std::vector<char> buffer_ = std::vector<char>(65536);
     std::FILE* trace_ = nullptr;

@@ -269,8 +269,8 @@ std::optional<double> LeaveAtFirstPrompt(
         return std::nullopt;
     }
     game.Send("\x03");
-    const auto hit = [](const VtScreen& s) {
-        for (int row = 1; row <= VtScreen::rows; ++row) {
+    const auto hit = [](const test::VtScreen& s) {
+        for (int row = 1; row <= s.Rows(); ++row) {
             if (s.RowContains(row, "Hit any key")) {
                 return true;
             }
@@ -283,7 +283,7 @@ std::optional<double> LeaveAtFirstPrompt(
     // The console discards what is typed during its short pause after the break.
     game.ReadFor(800ms);
     const Clock::time_point key = game.Send(" ");
-    game.WaitFor([](const VtScreen&) { return false; }, 5000ms);
+    game.WaitFor([](const test::VtScreen&) { return false; }, 5000ms);
     const Clock::time_point ended = Clock::now();
     if (!game.Ended() || game.WaitExit(5000ms) != 0) {
         return std::nullopt;

@@ -54,6 +54,8 @@ void WriteAll(int fd, const std::string& bytes) {
 }
 
 void Run(const std::shared_ptr<TerminalWriter::State>& state) {
+    // A name of its own, so that it is told from the game's thread in the thread lists.
+    pthread_setname_np(pthread_self(), "noughts-writer");
     std::unique_lock lock(state->mutex);
     for (;;) {
         state->work.wait(lock, [&] { return state->stop || !state->pending.empty(); });

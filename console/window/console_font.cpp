@@ -2,10 +2,12 @@
 
 #include "console/window/console_font.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -25,8 +27,20 @@ constexpr std::size_t maxFontBytes = 1 << 20;
                              " (it comes with the " + consoleFontPackage + " package)");
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
 };
 
 }  // namespace
@@ -40,14 +54,37 @@ std::variant<Font8x16, std::string> ConsoleFontFromGzip(std::span<const std::uin
 }
 
 Font8x16 LoadConsoleFont(const char* path) {
-    const std::unique_ptr<std::FILE, FileCloser> file{std::fopen(path, "rb")};
-    if (!file) {
+    // Opening a FIFO or a device for reading may wait for a writer for good; without
+    // blocking, the open returns at once, and anything but a regular file is refused before a
+    // byte is read.
+    const FileDescriptor file{open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (file.Get() < 0) {
         Fail(path, std::strerror(errno));
     }
-    std::vector<std::uint8_t> data(maxFileBytes + 1);
-    const std::size_t length = std::fread(data.data(), 1, data.size(), file.get());
-    if (std::ferror(file.get()) != 0) {
+    struct stat status {};
+    if (fstat(file.Get(), &status) != 0) {
         Fail(path, std::strerror(errno));
+    }
+    if (S_ISDIR(status.st_mode)) {
+        Fail(path, std::strerror(EISDIR));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        Fail(path, "not a regular file");
+    }
+    std::vector<std::uint8_t> data(maxFileBytes + 1);
+    std::size_t length = 0;
+    while (length < data.size()) {
+        const ssize_t got = read(file.Get(), data.data() + length, data.size() - length);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            Fail(path, std::strerror(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        length += static_cast<std::size_t>(got);
     }
     if (length > maxFileBytes) {
         Fail(path, "the file is too large for a console font");

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include "console/native/signal_end.hpp"
 
 namespace noughts {
 
@@ -16,12 +17,13 @@ constexpr int stopSignal = SIGTERM;
 
 }  // namespace
 
-TerminationSignals::TerminationSignals() {
+TerminationSignals::TerminationSignals(std::chrono::milliseconds grace) : grace_(grace) {
     sigemptyset(&signals_);
     for (const int signalNumber : terminationSignals) {
         sigaddset(&signals_, signalNumber);
     }
     pthread_sigmask(SIG_BLOCK, &signals_, &previousMask_);
+    watcher_ = std::thread([this] { WatchLoop(); });
 }
 
 TerminationSignals::~TerminationSignals() {
@@ -29,30 +31,47 @@ TerminationSignals::~TerminationSignals() {
     pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
-void TerminationSignals::Watch(std::function<void(int)> onSignal) {
-    if (watcher_.joinable()) {
+void TerminationSignals::WatchLoop() {
+    pthread_setname_np(pthread_self(), "signals");
+    for (;;) {
+        int signalNumber = 0;
+        if (sigwait(&signals_, &signalNumber) != 0) {
+            continue;
+        }
+        std::unique_lock lock(mutex_);
+        if (stopping_) {
+            return;
+        }
+        if (!receiver_) {
+            // Nothing that the kernel does not release itself is held yet, or any more.
+            EndBySignal(signalNumber);
+        }
+        receiver_(signalNumber);
+        if (!stopped_.wait_for(lock, grace_, [this] { return stopping_; })) {
+            // The receiving thread has not ended the process: it is stuck, typically in a
+            // call to a display server that stopped answering. Where a signal leaves no other
+            // way, the process ends by it without releasing what it holds; the kernel closes
+            // the connections to the display and the sound server.
+            EndBySignal(signalNumber);
+        }
         return;
     }
-    watcher_ = std::thread([this, onSignal = std::move(onSignal)] {
-        pthread_setname_np(pthread_self(), "signals");
-        for (;;) {
-            int signalNumber = 0;
-            if (sigwait(&signals_, &signalNumber) != 0) {
-                continue;
-            }
-            if (stopping_.load()) {
-                return;
-            }
-            onSignal(signalNumber);
-        }
-    });
+}
+
+void TerminationSignals::HandTo(std::function<void(int)> receiver) {
+    const std::lock_guard lock(mutex_);
+    receiver_ = std::move(receiver);
 }
 
 void TerminationSignals::Stop() {
     if (!watcher_.joinable()) {
         return;
     }
-    stopping_.store(true);
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stopped_.notify_all();
     pthread_kill(watcher_.native_handle(), stopSignal);
     watcher_.join();
 }

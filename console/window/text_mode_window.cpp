@@ -5,9 +5,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "console/window/rgba_png.hpp"
+#include "console/window/window_icon.hpp"
+#include "console/window/window_pixels.hpp"
+#include "console/window/x11_window_size.hpp"
 
 namespace noughts {
 
@@ -33,6 +39,7 @@ TextModeWindow::TextModeWindow() {
     if (window_ == nullptr) {
         Fail("cannot open a window");
     }
+    SetIcon();
     // Smaller than the picture, the window would cut its edges off.
     SDL_SetWindowMinimumSize(window_, PixelFrame::width, PixelFrame::height);
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
@@ -41,15 +48,30 @@ TextModeWindow::TextModeWindow() {
         // every change and, without a graphics card, rasterises it on every processor.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    surface_ = SDL_GetWindowSurface(window_);
+    pixels_.emplace(window_);
+    surface_ = pixels_->Acquire();
     if (surface_ == nullptr) {
         Fail("cannot draw in the window");
     }
-    fit_ = FitFrame(surface_->w, surface_->h);
+    Fit();
 }
 
 TextModeWindow::~TextModeWindow() {
+    pixels_.reset();
     SDL_DestroyWindow(window_);
+}
+
+void TextModeWindow::SetIcon() {
+    // For the window managers and panels that do not find the installed icon by the
+    // desktop entry.
+    std::optional<RgbaImage> icon = DecodeRgbaPng(WindowIconPng());
+    assert(icon);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon->rgba.data(), icon->width, icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
 }
 
 void TextModeWindow::Show() {
@@ -68,26 +90,38 @@ void TextModeWindow::Draw(const PixelFrame& frame, std::optional<PixelRect> chan
     }
     if (const auto covered = DrawPart(*changed)) {
         const SDL_Rect rect{covered->x, covered->y, covered->width, covered->height};
-        SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+        pixels_->PresentRect(rect);
     }
 }
 
 void TextModeWindow::Resized() {
-    // SDL makes the window's pixels anew for the new size.
-    surface_ = SDL_GetWindowSurface(window_);
+    // The window's pixels are made anew for the new size.
+    surface_ = pixels_->Acquire();
     if (surface_ == nullptr) {
         return;
     }
-    fit_ = FitFrame(surface_->w, surface_->h);
+    Fit();
     if (frame_ != nullptr) {
         DrawAll();
     }
 }
 
+void TextModeWindow::Fit() {
+    // SDL's pixels are for the size SDL asked for; the window system shows as many of them,
+    // from the top left, as the window really has.
+    int width = surface_->w;
+    int height = surface_->h;
+    if (const std::optional<WindowSize> real = X11WindowSize(window_)) {
+        width = std::min(width, real->width);
+        height = std::min(height, real->height);
+    }
+    fit_ = FitFrame(width, height);
+}
+
 void TextModeWindow::Exposed() {
     // The pixels are still SDL's; only the window system's copy is gone. When the window's
     // size has changed meanwhile, SDL refuses the old pixels.
-    if (frame_ != nullptr && (surface_ == nullptr || SDL_UpdateWindowSurface(window_) != 0)) {
+    if (frame_ != nullptr && (surface_ == nullptr || !pixels_->PresentAll())) {
         Resized();
     }
 }
@@ -102,7 +136,7 @@ void TextModeWindow::DrawAll() {
                             static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb)));
     shownBorderRgb_ = rgb;
     DrawPart(PixelRect{0, 0, PixelFrame::width, PixelFrame::height});
-    SDL_UpdateWindowSurface(window_);
+    pixels_->PresentAll();
 }
 
 std::optional<PixelRect> TextModeWindow::DrawPart(const PixelRect& part) {
@@ -147,6 +181,19 @@ std::optional<PixelRect> TextModeWindow::DrawPart(const PixelRect& part) {
         SDL_UnlockSurface(surface_);
     }
     return PixelRect{left, top, right - left, bottom - top};
+}
+
+void TextModeWindow::FullScreenKeyPressed(std::uint32_t timestampMs, bool repeated) {
+    // A held key toggles once. SDL takes a press that follows the last release within the
+    // same millisecond of the X server for its auto-repeat, so two presses at once would
+    // toggle once; no auto-repeat begins that soon after the press.
+    constexpr std::uint32_t soonerThanAnyRepeatMs = 50;
+    if (!repeated) {
+        firstFullScreenKeyMs_ = timestampMs;
+    } else if (timestampMs - firstFullScreenKeyMs_ >= soonerThanAnyRepeatMs) {
+        return;
+    }
+    ToggleFullScreen();
 }
 
 void TextModeWindow::ToggleFullScreen() {

@@ -9,6 +9,7 @@
 #include "console/textmode/frame_fit.hpp"
 #include "console/textmode/frame_painter.hpp"
 #include "console/textmode/pixel_frame.hpp"
+#include "console/window/window_pixels.hpp"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -17,10 +18,11 @@ namespace noughts {
 
 // The window that shows the 720 x 400 picture of the text screen: scaled by the largest whole
 // number that fits its drawable, centred, every picture pixel a sharp block of screen pixels,
-// the rest of the window in the border colour. It draws into the pixels SDL keeps for the
-// window (on X11 an image in memory shared with the server) and hands the window system only
-// the part that changed, so that a blinking cursor costs the pixels of one cell. Draws only
-// when told: there is no render loop. Needs SDL's video subsystem for its whole life.
+// the rest of the window in the border colour. It draws into the window's pixels (on X11 an
+// image in memory shared with the server; on Wayland a texture of the display's own pixels)
+// and hands the window system only the part that changed, so that on X11 a blinking cursor
+// costs the pixels of one cell. Draws only when told: there is no render loop. Needs SDL's
+// video subsystem for its whole life.
 class TextModeWindow {
 public:
     // Creates the window hidden, twice the picture's size where the display has room for that,
@@ -40,10 +42,18 @@ public:
     void Resized();
     // After the window system has lost the window's contents.
     void Exposed();
-    // Between full screen on the desktop's resolution and the window as it was.
-    void ToggleFullScreen();
+    // The full-screen key went down at `timestampMs`, SDL's time of the event; `repeated`:
+    // SDL takes it for the key's auto-repeat.
+    void FullScreenKeyPressed(std::uint32_t timestampMs, bool repeated);
+
 
 private:
+    // Gives the window the game's icon.
+    void SetIcon();
+    // Between full screen on the desktop's resolution and the window as it was.
+    void ToggleFullScreen();
+    // Lays the picture out for the window's pixels.
+    void Fit();
     // The border and the whole picture, then the whole window to the screen.
     void DrawAll();
     // The picture's `part` scaled into the window's pixels; returns the window pixels it
@@ -51,10 +61,12 @@ private:
     std::optional<PixelRect> DrawPart(const PixelRect& part);
 
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;  // SDL's, valid until the window's size changes
+    std::optional<WindowPixels> pixels_{};
+    SDL_Surface* surface_ = nullptr;  // the pixels', valid until the window's size changes
     FrameFit fit_{};
     const PixelFrame* frame_ = nullptr;
     std::uint32_t shownBorderRgb_ = 0;
+    std::uint32_t firstFullScreenKeyMs_ = 0;  // the last press that SDL took for no repeat
     std::vector<std::uint32_t> scaledRow_{};
 };
 

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "console/key_queue.hpp"
 #include "console/textmode/typed_text.hpp"
@@ -31,32 +34,65 @@ void SetVideoHints() {
     // when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Unless the user names a driver, only the display systems that the environment names are
+    // tried, in SDL's own order: neither SDL's fallbacks that show nothing nor a Wayland
+    // connection that nobody offered.
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if (named != nullptr && *named != '\0') {
+        return;
+    }
+    std::string drivers;
+    for (const auto& [driver, variable] :
+         {std::pair{"x11", "DISPLAY"}, std::pair{"wayland", "WAYLAND_DISPLAY"}}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            drivers += drivers.empty() ? driver : std::string{","} + driver;
+        }
+    }
+    if (!drivers.empty()) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    }
+}
+
+bool RealDisplayDriver(std::string_view driver) {
+    return driver == "x11" || driver == "wayland";
 }
 
 }  // namespace
 
 WindowPlatform::WindowPlatform(SoundOutput sound, const char* fontPath)
-    : pixels_(LoadConsoleFont(fontPath)), host_(sound) {
+    : pixels_(LoadConsoleFont(fontPath)) {
     SetVideoHints();
     video_.emplace(SDL_INIT_VIDEO);
     if (!video_->Ready()) {
         throw std::runtime_error(std::string{"cannot open a window: "} + SDL_GetError());
     }
+    // When no display answers, SDL falls back to a driver that draws in memory only: the game
+    // would run where nobody sees it.
+    if (!RealDisplayDriver(SDL_GetCurrentVideoDriver())) {
+        throw std::runtime_error(std::string{"cannot open a window: no X11 or Wayland display "
+                                             "answers (SDL offered its \""} +
+                                 SDL_GetCurrentVideoDriver() + "\" driver)");
+    }
     window_.emplace();
+    SDL_StartTextInput();
+    host_.emplace(sound);
+    // Until now a signal ended the process at once; from here the game's thread releases
+    // everything first.
     signalEvent_ = SDL_RegisterEvents(1);
-    signals_.Watch([type = signalEvent_](int signalNumber) {
+    signals_.HandTo([type = signalEvent_](int signalNumber) {
         SDL_Event event{};
         event.type = type;
         event.user.code = signalNumber;
         SDL_PushEvent(&event);
     });
-    SDL_StartTextInput();
 }
 
 WindowPlatform::~WindowPlatform() {
-    // The watch ends first, so that no signal is handed to SDL while it goes; one that comes
-    // now stays pending, and the process ends anyway. The rest is given back by its owners.
-    signals_.Stop();
+    // No signal is handed to SDL while it goes: one that comes now ends the process at once.
+    // The rest is given back by its owners; the watch ends last, with the signals' owner,
+    // so that a signal already handed on still ends the process should that hang.
+    signals_.HandTo({});
 }
 
 void WindowPlatform::Deliver(KeyQueue& keys, std::optional<Key> key) {
@@ -84,8 +120,8 @@ void WindowPlatform::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
             swallowText_ = action.swallowsText;
             if (action.kind == KeyAction::Kind::key) {
                 Deliver(keys, action.key);
-            } else if (action.kind == KeyAction::Kind::toggleFullScreen && event.key.repeat == 0) {
-                window_->ToggleFullScreen();
+            } else if (action.kind == KeyAction::Kind::toggleFullScreen) {
+                window_->FullScreenKeyPressed(event.key.timestamp, event.key.repeat != 0);
             }
             return;
         }
@@ -126,7 +162,7 @@ std::optional<PitDuration> WindowPlatform::NextWake() {
         return std::nullopt;
     }
     const auto change =
-        pixels_.NextChange(host_.SinceStart(std::chrono::steady_clock::now()));
+        pixels_.NextChange(host_->SinceStart(std::chrono::steady_clock::now()));
     return change ? std::optional{FromNanoseconds(*change) + PitDuration{1}} : std::nullopt;
 }
 
@@ -136,7 +172,7 @@ void WindowPlatform::Sleep(std::optional<Wake> wake) {
         SDL_WaitEvent(nullptr);
         return;
     }
-    const auto left = host_.SteadyAt(wake->at) - std::chrono::steady_clock::now();
+    const auto left = host_->SteadyAt(wake->at) - std::chrono::steady_clock::now();
     if (!wake->onTime || left > 2 * sdlWaitMargin) {
         // A blink may come a fraction of a millisecond late; rounded up, SDL's wait does not
         // wake before it. A deadline's wait stops short of it, to be slept out exactly.
@@ -148,7 +184,7 @@ void WindowPlatform::Sleep(std::optional<Wake> wake) {
     }
     // steady_clock is CLOCK_MONOTONIC, counted from the same origin.
     const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        host_.SteadyAt(wake->at).time_since_epoch());
+        host_->SteadyAt(wake->at).time_since_epoch());
     const timespec at{static_cast<time_t>(since.count() / 1'000'000'000),
                       static_cast<long>(since.count() % 1'000'000'000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
@@ -168,7 +204,7 @@ void WindowPlatform::EnterTextMode() {
 }
 
 void WindowPlatform::Draw() {
-    if (const auto change = pixels_.PaintAt(host_.SinceStart(std::chrono::steady_clock::now()))) {
+    if (const auto change = pixels_.PaintAt(host_->SinceStart(std::chrono::steady_clock::now()))) {
         window_->Draw(pixels_.Frame(), change->cells);
     }
 }

@@ -13,6 +13,7 @@
 #include "console/window/console_font.hpp"
 #include "console/window/termination_signals.hpp"
 #include "console/window/text_mode_window.hpp"
+#include "console/window/xlib_errors.hpp"
 
 union SDL_Event;
 
@@ -34,8 +35,8 @@ public:
     WindowPlatform(const WindowPlatform&) = delete;
     WindowPlatform& operator=(const WindowPlatform&) = delete;
 
-    PitDuration Now() override { return host_.Now(); }
-    TimeOfDay LocalTime() override { return host_.LocalTime(); }
+    PitDuration Now() override { return host_->Now(); }
+    TimeOfDay LocalTime() override { return host_->LocalTime(); }
 
     void CollectInput(KeyQueue& keys) override;
     std::optional<PitDuration> NextWake() override;
@@ -46,7 +47,7 @@ public:
     void EnterTextMode() override;
     void Present(const ScreenModel& screen) override;
 
-    Speaker& Sound() override { return host_.Sound(); }
+    Speaker& Sound() override { return host_->Sound(); }
 
 private:
     void HandleEvent(const SDL_Event& event, KeyQueue& keys);
@@ -54,13 +55,18 @@ private:
     // Draws what changed in the picture since the last frame, in the phase of this moment.
     void Draw();
 
-    // First of all: blocks the signals before the sound and SDL start threads.
+    // First of all: watches the signals before the font is read, and blocks them before the
+    // sound and SDL start threads.
     TerminationSignals signals_{};
     PixelScreen pixels_;
+    // Before SDL's video, which keeps the handlers it finds.
+    XlibErrors xlibErrors_{};
     std::optional<SdlSubsystem> video_{};
     std::optional<TextModeWindow> window_{};
     // Last, so that the sound stops first and the signals' watch ends after everything else.
-    NativeHost host_;
+    // Made once SDL's video is up: the speaker's thread starts SDL's audio, and SDL's hints,
+    // which both starts set and read, are not guarded against two threads.
+    std::optional<NativeHost> host_{};
     std::uint32_t signalEvent_ = 0;  // the SDL event type that carries a termination signal
     std::optional<ProgramEnd> endRequest_{};
     bool textMode_ = false;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -171,6 +172,7 @@ void ChildProcess::Start(const std::vector<std::string>& argv, const Options& op
     // The descriptor each standard stream of the program gets, -1 for none.
     std::array<int, 3> streams{-1, -1, -1};
     Fd file;
+    Ends session;
     for (std::size_t n = 0; n < kinds.size(); ++n) {
         switch (kinds[n]) {
             case Stream::devNull:
@@ -197,6 +199,18 @@ void ChildProcess::Start(const std::vector<std::string>& argv, const Options& op
             case Stream::given:
                 streams[n] = options.given;
                 break;
+            case Stream::session:
+                if (session.child.Get() < 0) {
+                    session = OpenTerminal();
+                    winsize size{};
+                    size.ws_row = static_cast<unsigned short>(options.terminalRows);
+                    size.ws_col = static_cast<unsigned short>(options.terminalColumns);
+                    if (ioctl(session.parent.Get(), TIOCSWINSZ, &size) != 0) {
+                        Fail("cannot set the pseudo-terminal's size");
+                    }
+                }
+                streams[n] = session.child.Get();
+                break;
         }
         if (ends[n].child.Get() >= 0) {
             streams[n] = ends[n].child.Get();
@@ -215,6 +229,10 @@ void ChildProcess::Start(const std::vector<std::string>& argv, const Options& op
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (session.child.Get() >= 0) {
+            setsid();
+            ioctl(session.child.Get(), TIOCSCTTY, 0);
+        }
         for (int n = 0; n < 3; ++n) {
             if (streams[static_cast<std::size_t>(n)] < 0) {
                 close(n);
@@ -239,6 +257,7 @@ void ChildProcess::Start(const std::vector<std::string>& argv, const Options& op
     for (std::size_t n = 0; n < ends.size(); ++n) {
         parentEnds_[n] = ends[n].parent.Release();
     }
+    sessionEnd_ = session.parent.Release();
 }
 
 ChildProcess::~ChildProcess() {
@@ -248,6 +267,9 @@ ChildProcess::~ChildProcess() {
         if (fd >= 0) {
             close(fd);
         }
+    }
+    if (sessionEnd_ >= 0) {
+        close(sessionEnd_);
     }
     RemoveOutputFile();
 }

@@ -26,6 +26,9 @@ enum class Stream {
     closed,    // no descriptor at all
     file,      // output and error only: ChildProcess::Options::outputFile, which both share
     given,     // ChildProcess::Options::given, a descriptor that the owner holds
+    // One pseudo-terminal for every stream that names it, of the size that Options give, which
+    // becomes the controlling terminal of the program in a session of its own.
+    session,
 };
 
 // A program run in the background (the program is looked up in PATH). It lives no longer than
@@ -43,6 +46,9 @@ public:
         std::string outputFile{};
         // For Stream::given; the owner keeps it open for as long as it needs it.
         int given = -1;
+        // For Stream::session.
+        int terminalRows = 25;
+        int terminalColumns = 80;
         // How a program that still runs is ended when the object goes: this signal, then
         // SIGKILL when it has not ended `stopGrace` later.
         int stopSignal = SIGTERM;
@@ -60,6 +66,8 @@ public:
     // Stream::terminal; -1 for the others.
     int OutputFd() const { return parentEnds_[1]; }
     int ErrorFd() const { return parentEnds_[2]; }
+    // The master of the Stream::session terminal, or -1.
+    int SessionFd() const { return sessionEnd_; }
     // What the program has written to Options::outputFile so far.
     std::string Output() const;
     // True once the program has ended (and has been reaped).
@@ -80,6 +88,7 @@ private:
     int pidFd_ = -1;  // readable once the program has ended
     // By standard stream: the master of a terminal, the read end of a pipe, else -1.
     std::array<int, 3> parentEnds_{-1, -1, -1};
+    int sessionEnd_ = -1;
     std::string outputFile_{};  // set when the object made it
     int stopSignal_ = SIGTERM;
     std::chrono::milliseconds stopGrace_{};

@@ -7,6 +7,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/window/window_session.hpp"
 
 namespace noughts::window_test {
@@ -67,6 +70,77 @@ TEST(WindowEnd, CtrlCInAnAnswerBreaksAsTheConsoleDoesAndAKeyThenEndsTheProgram) 
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     EXPECT_EQ(session.ReplicaExitStatus(), 0);
+}
+
+// Stops the X server for as long as it lives, as a frozen server or a stalled link does.
+class StoppedServer {
+public:
+    explicit StoppedServer(pid_t server) : server_(server) { kill(server_, SIGSTOP); }
+    ~StoppedServer() { kill(server_, SIGCONT); }
+    StoppedServer(const StoppedServer&) = delete;
+    StoppedServer& operator=(const StoppedServer&) = delete;
+
+private:
+    pid_t server_;
+};
+
+void ExpectEndBy(test::ChildProcess& game, int signalNumber) {
+    const auto status = game.WaitEnd(std::chrono::seconds{5});
+    ASSERT_TRUE(status) << "still running after signal " << signalNumber
+                        << " with the display stopped; it wrote: " << game.Output();
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "signal " << signalNumber << ": status " << *status
+                                      << "; it wrote: " << game.Output();
+    EXPECT_EQ(WTERMSIG(*status), signalNumber);
+}
+
+TEST(WindowEnd, ATerminationSignalEndsTheProgramWhileTheDisplayDoesNotAnswer) {
+    using namespace std::chrono_literals;
+    struct Case {
+        int signalNumber;
+        bool inGame;
+    };
+    for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, true}, Case{SIGHUP, true}}) {
+        WindowSession session;
+        if (c.inGame) {
+            ReachGameScreen(session);
+            session.Type({Characters("5")[0], Enter()});
+        } else {
+            ASSERT_TRUE(session.ExpectShown());
+        }
+        const StoppedServer stopped{session.ServerPid()};
+        // The cursor's next blink draws, and the draw waits for the server's answer.
+        std::this_thread::sleep_for(500ms);
+        session.Game().Signal(c.signalNumber);
+        ExpectEndBy(session.Game(), c.signalNumber);
+    }
+}
+
+TEST(WindowEnd, ATerminationSignalEndsAStartThatWaitsForTheDisplay) {
+    using namespace std::chrono_literals;
+    const test::XvfbServer xvfb{1600, 1000};
+    const StoppedServer stopped{xvfb.Pid()};
+    test::ChildProcess game = StartGame({NOUGHTS_BINARY, "--window"}, GameEnvironment(xvfb.Display()));
+    // Long enough to be waiting in the connection's handshake, past the font.
+    std::this_thread::sleep_for(1s);
+    ASSERT_FALSE(game.Ended()) << game.Output();
+    game.Signal(SIGTERM);
+    ExpectEndBy(game, SIGTERM);
+}
+
+TEST(WindowEnd, ALostDisplayEndsTheProgramWithStatus1AndTheGamesOwnLine) {
+    using namespace std::chrono_literals;
+    test::XvfbServer xvfb{1600, 1000};
+    test::ChildProcess game = StartGame({NOUGHTS_BINARY, "--window"}, GameEnvironment(xvfb.Display()));
+    {
+        // Gone before the server goes, since Xlib ends any client whose connection breaks.
+        XClient x{xvfb.Display()};
+        ASSERT_TRUE(x.WaitForWindowOf(game.Pid(), 20s)) << game.Output();
+    }
+    kill(xvfb.Pid(), SIGKILL);
+    const auto status = game.WaitEnd(10s);
+    ASSERT_TRUE(status) << "still running without its display";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    EXPECT_EQ(game.Output(), "noughts: the connection to the display was lost\n");
 }
 
 }  // namespace

@@ -58,8 +58,10 @@ TEST(WindowGame, TheTitleGamesToAWinWithItsBannerAndEscAsTheConsoleShowsThem) {
 
     session.Type({Escape()});
     const auto status = session.WaitExit();
-    ASSERT_TRUE(status) << "the program did not end after Esc";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    ASSERT_TRUE(status) << "the program did not end after Esc; it wrote: "
+                        << session.Game().Output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << *status << "; the program wrote: " << session.Game().Output();
     EXPECT_EQ(session.ReplicaExitStatus(), 0);
     EXPECT_FALSE(session.X().Mapped(session.Window()));
 }

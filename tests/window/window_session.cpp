@@ -45,6 +45,17 @@ bool SameScreen(const ScreenModel& a, const ScreenModel& b) {
            a.BorderColour() == b.BorderColour();
 }
 
+// `settings` with `replacements` in place of the settings of the same names.
+std::vector<std::string> Replaced(std::vector<std::string> settings,
+                                  const std::vector<std::string>& replacements) {
+    for (const std::string& replacement : replacements) {
+        const std::string name = replacement.substr(0, replacement.find('=') + 1);
+        std::erase_if(settings, [&name](const std::string& s) { return s.starts_with(name); });
+        settings.push_back(replacement);
+    }
+    return settings;
+}
+
 }  // namespace
 
 std::vector<std::string> GameEnvironment(const std::string& display) {
@@ -94,7 +105,8 @@ WindowSession::WindowSession(const Options& options)
                          ? std::optional<StandInWindowManager>{std::in_place, xvfb_.Display()}
                          : std::nullopt),
       started_(RealTimeNow()),
-      game_(StartGame(GameArguments(options.arguments), GameEnvironment(xvfb_.Display()))),
+      game_(StartGame(GameArguments(options.arguments),
+                      Replaced(GameEnvironment(xvfb_.Display()), options.environment))),
       font_(LoadConsoleFont()) {
     const auto window = x_.WaitForWindowOf(game_.Pid(), 20s);
     if (!window) {
@@ -106,8 +118,7 @@ WindowSession::WindowSession(const Options& options)
     x_.Focus(window_);
 }
 
-void WindowSession::Type(const std::vector<TypedKey>& keys) {
-    constexpr std::chrono::milliseconds between{30};
+void WindowSession::Type(const std::vector<TypedKey>& keys, std::chrono::milliseconds between) {
     std::vector<std::string> argv = {NOUGHTS_XDOTOOL, "key", "--delay",
                                      std::to_string(between.count())};
     auto when = std::chrono::steady_clock::now() - steadyStart_;
@@ -131,14 +142,22 @@ std::optional<ScreenModel> WindowSession::ExpectShown(std::chrono::milliseconds 
     return shown->screen;
 }
 
+void WindowSession::KeyDown(const std::string& keysym) {
+    test::RunToEnd({NOUGHTS_XDOTOOL, "keydown", keysym},
+                   test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()}));
+}
+
+void WindowSession::KeyUp(const std::string& keysym) {
+    test::RunToEnd({NOUGHTS_XDOTOOL, "keyup", keysym},
+                   test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()}));
+}
+
 std::optional<int> WindowSession::HoldAndExpect(const TypedKey& key,
                                                 std::chrono::milliseconds duration) {
     const auto pressed = std::chrono::steady_clock::now() - steadyStart_;
-    const std::vector<std::string> environment =
-        test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()});
-    test::RunToEnd({NOUGHTS_XDOTOOL, "keydown", key.keysym}, environment);
+    KeyDown(key.keysym);
     std::this_thread::sleep_for(duration);
-    test::RunToEnd({NOUGHTS_XDOTOOL, "keyup", key.keysym}, environment);
+    KeyUp(key.keysym);
     // The X server repeats a held key at most 50 times a second.
     const int most = static_cast<int>(duration / 20ms) + 2;
     std::vector<GameReplica> alternatives;

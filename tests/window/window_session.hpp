@@ -51,18 +51,24 @@ public:
         // Starts the stand-in window manager before the game, for full screen.
         bool windowManager = false;
         std::vector<std::string> arguments = {"--window"};
+        // NAME=value settings for the program, in place of the tests' own of the same names.
+        std::vector<std::string> environment = {};
     };
 
     WindowSession() : WindowSession(Options{}) {}
     explicit WindowSession(const Options& options);
 
-    // Types `keys` into the window, and gives the replica the same PC keys.
-    void Type(const std::vector<TypedKey>& keys);
+    // Types `keys` into the window, `between` apart, and gives the replica the same PC keys.
+    void Type(const std::vector<TypedKey>& keys,
+              std::chrono::milliseconds between = std::chrono::milliseconds{30});
     // Waits until a capture of the window shows exactly what the replica's console shows after
     // the keys so far, in one of its blink phases. Returns that screen; on failure, records
     // it with the difference seen last and returns nullopt.
     std::optional<ScreenModel> ExpectShown(std::chrono::milliseconds limit = std::chrono::seconds{
                                                20});
+    // Puts the key `keysym` down, or lets it up again; held, the X server repeats it.
+    void KeyDown(const std::string& keysym);
+    void KeyUp(const std::string& keysym);
     // Holds `key` down for `duration`, so that the X server repeats it, and waits until the
     // window shows what the console shows for the key typed some number of times. Returns
     // that number, or records the failure and returns nullopt.
@@ -76,6 +82,7 @@ public:
     XClient::Window Window() const { return window_; }
     test::ChildProcess& Game() { return game_; }
     const std::string& Display() const { return xvfb_.Display(); }
+    pid_t ServerPid() const { return xvfb_.Pid(); }
 
 private:
     struct Shown {

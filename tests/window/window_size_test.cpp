@@ -4,6 +4,8 @@
 // centred, the rest in the border colour, every picture pixel a sharp square.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/window/window_session.hpp"
 
 namespace noughts::window_test {
@@ -73,6 +75,53 @@ TEST(WindowSize, F11AndAltEnterToggleFullScreenOnTheDesktopsResolution) {
         EXPECT_TRUE(session.X().WaitForGeometry(session.Window(), *windowed, 5s)) << toggle.keysym;
         EXPECT_TRUE(session.ExpectShown()) << toggle.keysym << " back";
     }
+}
+
+TEST(WindowSize, WithoutAWindowManagerF11LeavesThePictureLaidOutForTheWindowsRealSize) {
+    WindowSession session;  // no window manager grants full screen
+    ASSERT_TRUE(session.ExpectShown());
+    for (int toggle = 1; toggle <= 3; ++toggle) {
+        session.Type({{"F11", std::nullopt}});
+        // Whatever size the window has now, the picture must fit it.
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(session.ExpectShown()) << "after F11 number " << toggle;
+    }
+}
+
+TEST(WindowSize, TwoF11PressesAtOnceLeaveTheWindowAsItWas) {
+    WindowSession::Options options;
+    options.windowManager = true;
+    WindowSession session{options};
+    ASSERT_TRUE(session.ExpectShown());
+    const auto windowed = session.X().GeometryOf(session.Window());
+    ASSERT_TRUE(windowed);
+    for (int pair = 1; pair <= 5; ++pair) {
+        session.Type({{"F11", std::nullopt}, {"F11", std::nullopt}}, 0ms);
+        // The window manager's answers to both come after both requests.
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(session.X().WaitForGeometry(session.Window(), *windowed, 5s))
+            << "pair " << pair << "; the program wrote: " << session.Game().Output();
+        EXPECT_TRUE(session.ExpectShown()) << "pair " << pair;
+    }
+}
+
+TEST(WindowSize, F11HeldDownTogglesOnce) {
+    WindowSession::Options options;
+    options.windowManager = true;
+    WindowSession session{options};
+    ASSERT_TRUE(session.ExpectShown());
+    const Geometry fullScreen{0, 0, options.screenWidth, options.screenHeight};
+    session.KeyDown("F11");
+    EXPECT_TRUE(session.X().WaitForGeometry(session.Window(), fullScreen, 5s));
+    // Past the X server's auto-repeat delay, while it repeats the key many times, the window
+    // stays in full screen.
+    std::this_thread::sleep_for(700ms);
+    for (int look = 0; look < 20; ++look) {
+        EXPECT_EQ(session.X().GeometryOf(session.Window()), fullScreen) << "look " << look;
+        std::this_thread::sleep_for(40ms);
+    }
+    session.KeyUp("F11");
+    EXPECT_TRUE(session.ExpectShown());
 }
 
 }  // namespace

@@ -25,12 +25,19 @@ TEST(WindowStart, WithoutATerminalTheProgramOpensItsWindowOnTheDisplay) {
 }
 
 // Runs the program with `arguments` and `display` to its end; it must fail in one line.
+// `settings` go on top of the tests' environment for the program.
 void ExpectOneLineFailure(const std::vector<std::string>& arguments, const std::string& display,
-                          const std::string& beginning) {
+                          const std::string& beginning,
+                          const std::vector<std::string>& settings = {}) {
     std::vector<std::string> argv = {NOUGHTS_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = GameEnvironment(display);
     environment.push_back("TERM=xterm-256color");
+    for (const std::string& setting : settings) {
+        const std::string name = setting.substr(0, setting.find('=') + 1);
+        std::erase_if(environment, [&name](const std::string& s) { return s.starts_with(name); });
+        environment.push_back(setting);
+    }
     test::ChildProcess game = StartGame(argv, environment);
     const auto status = game.WaitEnd(20s);
     ASSERT_TRUE(status) << "still running";
@@ -47,6 +54,34 @@ TEST(WindowStart, TerminalInsistsOnTheTerminalAndWindowOnTheWindow) {
     // A display that is not there.
     ExpectOneLineFailure({"--window"}, ":9999", "noughts: cannot open a window: ");
     ExpectOneLineFailure({}, "", "noughts: ");
+}
+
+TEST(WindowStart, ADisplaySetButUnusableFailsInOneLineInsteadOfAnInvisibleWindow) {
+    // SDL left to choose its driver, as for a player: with no display to be reached, it falls
+    // back to one that draws in memory only.
+    for (const char* display : {"garbage", ":9999"}) {
+        SCOPED_TRACE(display);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{}, std::vector<std::string>{"--window"}}) {
+            ExpectOneLineFailure(arguments, display, "noughts: cannot open a window: ",
+                                 {"SDL_VIDEODRIVER="});
+        }
+    }
+}
+
+TEST(WindowStart, TheWindowCarriesTheGamesIcon) {
+    WindowSession session;
+    ASSERT_TRUE(session.ExpectShown());
+    // Width, height, then the pixels as 0xAARRGGBB, row by row.
+    const std::vector<unsigned long> icon = session.X().Cardinals(session.Window(), "_NET_WM_ICON");
+    ASSERT_GE(icon.size(), 2u);
+    ASSERT_EQ(icon[0], 64u);
+    ASSERT_EQ(icon[1], 64u);
+    ASSERT_EQ(icon.size(), 2u + 64u * 64u);
+    const auto at = [&icon](int x, int y) { return icon[2 + static_cast<std::size_t>(y) * 64 + x]; };
+    EXPECT_EQ(at(0, 0) >> 24, 0u) << "the corner is transparent";
+    EXPECT_EQ(at(5, 32), 0xFFAA5500u) << "the brown background";
+    EXPECT_EQ(at(32, 32), 0xFF55FFFFu) << "the middle cross, light cyan";
 }
 
 }  // namespace

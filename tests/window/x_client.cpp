@@ -3,6 +3,7 @@
 #include "tests/window/x_client.hpp"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <thread>
@@ -27,6 +28,26 @@ XClient::~XClient() {
 std::optional<XClient::Window> XClient::WaitForWindowOf(pid_t pid,
                                                         std::chrono::milliseconds limit) {
     return test::WaitForWindowOf(display_, pid, limit, 20ms);
+}
+
+std::vector<XClient::Window> XClient::TopLevelWindows() {
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0) {
+        windows.assign(children, children + count);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return windows;
+}
+
+void XClient::MovePointer(int x, int y) {
+    XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
+    XSync(display_, False);
 }
 
 bool XClient::Mapped(Window window) {
@@ -73,6 +94,28 @@ void XClient::MoveResize(Window window, const Geometry& geometry) {
                       static_cast<unsigned>(geometry.width),
                       static_cast<unsigned>(geometry.height));
     XSync(display_, False);
+}
+
+std::vector<unsigned long> XClient::Cardinals(Window window, const char* property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, property, False), 0, 1 << 20,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32) {
+        // Xlib hands 32-bit items over as longs, sign-extended.
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            values.push_back(items[i] & 0xFFFFFFFFUL);
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return values;
 }
 
 void XClient::Focus(Window window) {

@@ -47,6 +47,10 @@ public:
 
     // The top-level window of process `pid` (by its _NET_WM_PID), once it is mapped.
     std::optional<Window> WaitForWindowOf(pid_t pid, std::chrono::milliseconds limit);
+    // The children of the root window, bottom first.
+    std::vector<Window> TopLevelWindows();
+    // Puts the pointer at (x, y) of the screen.
+    void MovePointer(int x, int y);
     // Whether `window` still exists and is mapped.
     bool Mapped(Window window);
     std::optional<Geometry> GeometryOf(Window window);
@@ -56,6 +60,9 @@ public:
     // mapped, or partly off the screen).
     std::optional<Capture> Grab(Window window);
     void MoveResize(Window window, const Geometry& geometry);
+    // The 32-bit CARDINAL values of `property` on `window`, each below 2^32; empty when it has
+    // none.
+    std::vector<unsigned long> Cardinals(Window window, const char* property);
     // Gives the window the keyboard, as a click on it would.
     void Focus(Window window);
     // What a window manager sends when the window's close button is pressed: the

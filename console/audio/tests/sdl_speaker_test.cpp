@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,9 +62,20 @@ private:
         ::testing::TempDir() + "noughts_disk_audio_" + std::to_string(getpid()) + ".raw";
 };
 
-std::ptrdiff_t ThreadCount() {
-    return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                         std::filesystem::directory_iterator{});
+// The running threads of the kind that a speaker starts, by thread id: its device thread and
+// SDL's audio thread (SDLAudioP and the device number), told by name. Others, such as a
+// sanitizer's, are not a speaker's; and a speaker of an earlier test may have left its own
+// behind, to end on their own.
+std::set<std::string> SpeakerThreads() {
+    std::set<std::string> threads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == "noughts-speaker" || name.starts_with("SDLAudio")) {
+            threads.insert(task.path().filename());
+        }
+    }
+    return threads;
 }
 
 // The whole path once, the device staying open throughout.
@@ -114,7 +127,7 @@ TEST_F(DiskSpeaker, PlaysTonesAlertAndStop) {
 }
 
 TEST_F(DiskSpeaker, ClosesWhenQuietAndOpensAgainForTheNextSound) {
-    const std::ptrdiff_t threadsBefore = ThreadCount();
+    const std::set<std::string> threadsBefore = SpeakerThreads();
     const steady_clock::time_point epoch = steady_clock::now();
     {
         SdlSpeaker speaker(epoch);
@@ -157,7 +170,10 @@ TEST_F(DiskSpeaker, ClosesWhenQuietAndOpensAgainForTheNextSound) {
                     static_cast<double>(pitFrequencyHz) / alertDivisor, 1e-3);
     }
     // The device thread has ended with the speaker, and SDL's audio thread with the device.
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    std::set<std::string> started;
+    std::ranges::set_difference(SpeakerThreads(), threadsBefore,
+                                std::inserter(started, started.end()));
+    EXPECT_TRUE(started.empty());
 }
 
 TEST_F(DiskSpeaker, PrepareOpensTheQuietDeviceAheadOfTheSound) {

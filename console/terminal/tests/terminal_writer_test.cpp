@@ -76,9 +76,13 @@ TEST_F(TerminalWriterTest, GoesAwayWhileHeldUp) {
         TerminalWriter writer(terminal_[1]);
         writer.Send(std::string(1 << 20, 'x'));
     }
-    // The writer's thread is left to the terminal; closing it lets the thread end.
+    // The writer's thread is left to the terminal; closing it lets the thread end. Until it
+    // has, it may still write to the pipe's other end, which therefore stays open to the end
+    // of the process: closed here, its number could be handed to the next test's pipe while
+    // the thread writes to it.
     close(terminal_[0]);
     terminal_[0] = -1;
+    terminal_[1] = -1;
     SUCCEED();
 }
 

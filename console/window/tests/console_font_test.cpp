@@ -3,9 +3,12 @@
 #include "console/window/console_font.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -67,6 +70,7 @@ TEST_F(ConsoleFontFileTest, AMissingOrDamagedFileGivesOneLineNamingTheFileAndThe
         {"missing", "/nonexistent/default8x16.psf.gz", "No such file or directory"},
         {"a folder", "/", "Is a directory"},
         {"not packed", Write("\x36\x04\x02\x10 a font that was never gzipped"), "not gzip data"},
+        {"a device", "/dev/zero", "not a regular file"},
     };
     for (const Case& c : cases) {
         const std::string message = LoadError(c.path);
@@ -78,6 +82,46 @@ TEST_F(ConsoleFontFileTest, AMissingOrDamagedFileGivesOneLineNamingTheFileAndThe
     EXPECT_NE(cut.find("cut short (it comes with the console-data package)"), std::string::npos)
         << cut;
     EXPECT_EQ(cut.find('\n'), std::string::npos);
+}
+
+TEST_F(ConsoleFontFileTest, AFileOverOneMebibyteIsTooLargeEvenWhenItBeginsWithTheFont) {
+    std::ifstream packedFile(consoleFontPath, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(packedFile), {}};
+    ASSERT_LT(bytes.size(), std::size_t{1} << 20);
+    bytes.resize((std::size_t{1} << 20) + 1);
+    EXPECT_EQ(LoadError(Write(bytes)),
+              "cannot use the console font " + path_ +
+                  ": the file is too large for a console font (it comes with the console-data "
+                  "package)");
+    bytes.resize(std::size_t{1} << 20);
+    EXPECT_EQ(LoadError(Write(bytes)).find("too large"), std::string::npos);
+}
+
+TEST_F(ConsoleFontFileTest, AFifoIsRefusedAtOnceWithoutWaitingForAWriter) {
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    // In a child, since a reader that waits for a writer waits for good; the alarm ends it.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(5);
+        const std::string message = LoadError(path_);
+        (void)!write(pipeEnds[1], message.data(), message.size());
+        std::_Exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t got = 0; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        message.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the read of the FIFO never returned: " << status;
+    EXPECT_EQ(message, "cannot use the console font " + path_ +
+                           ": not a regular file (it comes with the console-data package)");
 }
 
 TEST(ConsoleFontFromGzip, GzipDataThatIsNoFontIsRefusedWithThePsfReason) {
