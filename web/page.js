@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 // The page's own script, which the build puts in front of the module's (--pre-js): the canvas,
-// the keyboard, the audio context, the console font and the page's line of text. The module
-// calls the methods of `noughtsPage` (console/browser/page.cpp); the page calls the module's
-// exports noughts_key_down and noughts_resize (console/browser/browser_platform.cpp).
+// the keyboard and the on-screen key pad, the audio context, the console font, the screen's
+// text for screen readers and the page's line of text. The module calls the methods of
+// `noughtsPage` (console/browser/page.cpp, page_layout.cpp, screen_reader.cpp); the page calls
+// the module's exports noughts_key_down (console/browser/browser_platform.cpp) and
+// noughts_resize (console/browser/page_layout.cpp).
 //
 // Nothing is sent anywhere: the page fetches its own files from its own folder, and that is
 // all (the Content-Security-Policy of index.html holds it to that).
@@ -13,6 +15,22 @@
 var noughtsPage = (() => {
   const canvas = document.getElementById('screen');
   const screen2d = canvas.getContext('2d', {alpha: false});
+  // Where the picture fills a phone's width: `canvas` enlarged nearest-neighbour by a whole
+  // multiple, which the browser then brings to its size smoothly.
+  const enlarged = document.getElementById('enlarged');
+  const enlarged2d = enlarged.getContext('2d', {alpha: false});
+  let prescale = 0;  // the multiple `enlarged` holds, 0 while it is not shown
+  const insets = document.getElementById('insets');
+  const pad = document.getElementById('pad');
+  let padShown = matchMedia('(pointer: coarse)').matches;
+  let lastPointerType = '';
+  const screenText = document.getElementById('screen-text');
+  const announced = document.getElementById('announced');
+  let announcedRows = [];
+  let announceTimer = 0;
+  // The screen settles this long before what changed is read out, so that a screen being
+  // written, or the sweep of a winning line, is read once it is done.
+  const settleMs = 300;
   const status = document.getElementById('status');
   // A fixed time of day (HH:MM:SS.hh) for the random generator's seed, so that the browser
   // tests can play known games; nothing a player would come upon.
@@ -85,31 +103,129 @@ var noughtsPage = (() => {
         (event.metaKey ? 8 : 0) | (event.getModifierState('AltGraph') ? 16 : 0);
   }
 
-  function onKeyDown(event) {
-    if (!running || event.isComposing) {
-      return;
-    }
+  // Hands the game a key as a keydown event's `key` and `code` name it, whether from the
+  // keyboard or the pad; false when the key is the browser's own.
+  function typeKey(key, code, modifierBits, repeat) {
     const names = Module._noughts_key_names();
-    stringToUTF8(event.key, names, keyNameBytes);
-    stringToUTF8(event.code, names + keyNameBytes, keyNameBytes);
-    if (!Module._noughts_key_down(modifiers(event))) {
-      return;  // the browser's own key
+    stringToUTF8(key, names, keyNameBytes);
+    stringToUTF8(code, names + keyNameBytes, keyNameBytes);
+    if (!Module._noughts_key_down(modifierBits)) {
+      return false;
     }
-    event.preventDefault();
     if (ended) {
-      if (!event.repeat) {
+      if (!repeat) {
         location.reload();
       }
-      return;
+      return true;
     }
     startAudio();
     wake();
+    return true;
   }
 
-  function layOut() {
-    if (running) {
-      Module._noughts_resize(window.innerWidth, window.innerHeight, window.devicePixelRatio || 1);
+  function onKeyDown(event) {
+    if (running && !event.isComposing &&
+        typeKey(event.key, event.code, modifiers(event), event.repeat)) {
+      event.preventDefault();
     }
+  }
+
+  // The room is the visual viewport, what the screen really shows, less the areas that a notch
+  // or rounded corners take.
+  function layOut() {
+    if (!running) {
+      return;
+    }
+    const view = window.visualViewport;
+    const inset = getComputedStyle(insets);
+    const viewWidth = view ? view.width : window.innerWidth;
+    const viewHeight = view ? view.height : window.innerHeight;
+    // Insets wider than a window shrunk to almost nothing leave it no room, not room outside it.
+    const left = Math.min(parseFloat(inset.paddingLeft), viewWidth);
+    const top = Math.min(parseFloat(inset.paddingTop), viewHeight);
+    const width = viewWidth - left - parseFloat(inset.paddingRight);
+    const height = viewHeight - top - parseFloat(inset.paddingBottom);
+    Module._noughts_resize((view ? view.offsetLeft : 0) + left, (view ? view.offsetTop : 0) + top,
+                           Math.max(0, width), Math.max(0, height),
+                           (window.devicePixelRatio || 1) * (view ? view.scale : 1),
+                           padShown ? 1 : 0);
+  }
+
+  function showPad(shown) {
+    if (padShown !== shown) {
+      padShown = shown;
+      layOut();
+    }
+  }
+
+  // A pad key presses on pointer down and types on release over the same key, as buttons do.
+  function onPadPointerDown(event) {
+    const button = event.target.closest('button');
+    if (!button) {
+      return;
+    }
+    event.preventDefault();
+    button.setPointerCapture(event.pointerId);
+    button.classList.add('pressed');
+  }
+
+  function padButtonAt(event) {
+    const under = document.elementFromPoint(event.clientX, event.clientY);
+    return under && under.closest('#pad button');
+  }
+
+  function onPadPointerMove(event) {
+    const button = event.target.closest('button');
+    if (button && button.hasPointerCapture(event.pointerId)) {
+      button.classList.toggle('pressed', padButtonAt(event) === button);
+    }
+  }
+
+  function onPadPointerUp(event) {
+    const button = event.target.closest('button');
+    if (!button || !button.classList.contains('pressed')) {
+      return;
+    }
+    button.classList.remove('pressed');
+    if (running && event.type === 'pointerup' && padButtonAt(event) === button) {
+      typeKey(button.dataset.key, button.dataset.code, 0, false);
+    }
+  }
+
+  // A screen reader activates a button with a click and no pointer down before it.
+  function onPadClick(event) {
+    const button = event.target.closest('button');
+    if (button && running && event.detail === 0) {
+      typeKey(button.dataset.key, button.dataset.code, 0, false);
+    }
+  }
+
+  function onPointerDown(event) {
+    lastPointerType = event.pointerType;
+    if (event.pointerType === 'touch') {
+      showPad(true);
+    }
+  }
+
+  // Browsers let a page sound after the release of a touch, not its start.
+  function onPointerUp(event) {
+    if (event.pointerType !== 'mouse') {
+      startAudio();
+    }
+  }
+
+  function announce(rows) {
+    const changed = rows.filter((row, i) => row !== '' && row !== announcedRows[i]);
+    announcedRows = rows;
+    if (changed.length > 0) {
+      announced.replaceChildren(...changed.map(textLine));
+    }
+  }
+
+  function textLine(text) {
+    const line = document.createElement('div');
+    line.textContent = text;
+    return line;
   }
 
   // A device pixel ratio of its own changes the layout (the window moved to a screen of
@@ -225,6 +341,31 @@ var noughtsPage = (() => {
 
   window.addEventListener('keydown', onKeyDown);
   window.addEventListener('resize', layOut);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', layOut);
+    window.visualViewport.addEventListener('scroll', layOut);
+  }
+  // A hardware key gives the pad's room back to the picture; a touch brings the pad back.
+  window.addEventListener('keydown', () => showPad(false), true);
+  window.addEventListener('pointerdown', onPointerDown, true);
+  window.addEventListener('pointerup', onPointerUp, true);
+  document.addEventListener('contextmenu', (event) => {
+    if (lastPointerType === 'touch') {
+      event.preventDefault();
+    }
+  });
+  pad.addEventListener('pointerdown', onPadPointerDown);
+  pad.addEventListener('pointermove', onPadPointerMove);
+  pad.addEventListener('pointerup', onPadPointerUp);
+  pad.addEventListener('pointercancel', onPadPointerUp);
+  pad.addEventListener('click', onPadClick);
+  // The site's files are kept for visits without a network (service-worker.js). Where the
+  // browser keeps no workers (file://, or no worker support), the page plays all the same.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('service-worker.js').catch(() => {});
+    });
+  }
   followPixelRatio();
   watchLoading();
   // The timers of a hidden tab are held back; coming back, the blink phase is brought up to date.
@@ -260,6 +401,11 @@ var noughtsPage = (() => {
   });
   Module.onRuntimeInitialized = () => {
     running = true;
+    for (const shown of [canvas, enlarged]) {
+      shown.setAttribute('role', 'img');
+      shown.setAttribute('aria-label', 'The screen of noughts; its text follows.');
+    }
+    canvas.replaceChildren();
     layOut();
   };
   Module.onAbort = (what) => (running ? fail(`The game stopped: ${what}`) : moduleFailed());
@@ -282,6 +428,10 @@ var noughtsPage = (() => {
         const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
         const frame = new ImageData(pixels, canvas.width, canvas.height);
         screen2d.putImageData(frame, 0, 0, x, y, width, height);
+        if (prescale > 0) {
+          enlarged2d.drawImage(canvas, x, y, width, height, x * prescale, y * prescale,
+                               width * prescale, height * prescale);
+        }
       }
       document.body.style.backgroundColor = '#' + borderRgb.toString(16).padStart(6, '0');
       if (!frameShown) {
@@ -291,14 +441,46 @@ var noughtsPage = (() => {
       }
     },
 
-    placeCanvas(left, top, width, height, wholeMultiple) {
-      Object.assign(canvas.style, {
-        left: `${left}px`,
-        top: `${top}px`,
-        width: `${width}px`,
-        height: `${height}px`,
-        imageRendering: wholeMultiple ? 'pixelated' : 'auto',
+    place(picture, padRect) {
+      const enlarge = !picture.wholeMultiple && picture.prescale > 1;
+      if (enlarge && prescale !== picture.prescale) {
+        enlarged.width = canvas.width * picture.prescale;
+        enlarged.height = canvas.height * picture.prescale;
+        enlarged2d.imageSmoothingEnabled = false;
+        enlarged2d.drawImage(canvas, 0, 0, enlarged.width, enlarged.height);
+      }
+      prescale = enlarge ? picture.prescale : 0;
+      const shown = enlarge ? enlarged : canvas;
+      // Placed by a transform of its 720 x 400 CSS pixels, which keeps the exact sizes: the
+      // edges of a box of the size wanted would be rounded to a 64th of a CSS pixel, and at 3
+      // device pixels to the CSS pixel 800 device pixels (266.67 CSS pixels) would become
+      // 799.97, a row of the picture lost.
+      Object.assign(shown.style, {
+        transform: `translate(${picture.left}px, ${picture.top}px) ` +
+            `scale(${picture.width / canvas.width}, ${picture.height / canvas.height})`,
+        imageRendering: picture.wholeMultiple ? 'pixelated' : 'auto',
       });
+      canvas.hidden = enlarge;
+      enlarged.hidden = !enlarge;
+      Object.assign(pad.style, {
+        left: `${padRect.left}px`,
+        top: `${padRect.top}px`,
+        width: `${padRect.width}px`,
+        height: `${padRect.height}px`,
+      });
+      pad.hidden = padRect.width <= 0;
+      // The page's line of text stands above a pad below the picture, where it hides no key.
+      const padBelow = !pad.hidden && padRect.top >= picture.top + picture.height;
+      status.style.bottom = padBelow ? `${window.innerHeight - padRect.top}px` : '';
+    },
+
+    // The screen's rows, '\n' between them: the region for screen readers holds those with
+    // text, and once the screen settles, the rows that changed are read out.
+    showText(text) {
+      const rows = text.split('\n');
+      screenText.replaceChildren(...rows.filter((row) => row !== '').map(textLine));
+      clearTimeout(announceTimer);
+      announceTimer = setTimeout(() => announce(rows), settleMs);
     },
 
     sleep(timeoutMs) {

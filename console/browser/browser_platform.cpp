@@ -10,9 +10,10 @@
 #include <string_view>
 #include <utility>
 
-#include "console/browser/canvas_layout.hpp"
 #include "console/browser/key_event_map.hpp"
 #include "console/browser/page.hpp"
+#include "console/browser/page_layout.hpp"
+#include "console/browser/screen_reader.hpp"
 #include "console/key_queue.hpp"
 
 namespace noughts {
@@ -56,10 +57,11 @@ EMSCRIPTEN_KEEPALIVE int noughts_key_down(unsigned modifiers) {
     return 1;
 }
 
-// The window's size in CSS pixels and its device pixel ratio, at start and after every change.
-EMSCRIPTEN_KEEPALIVE void noughts_resize(double cssWidth, double cssHeight,
-                                         double devicePixelRatio) {
-    page::PlaceCanvas(LayOutCanvas(cssWidth, cssHeight, devicePixelRatio));
+// The room for the game in CSS pixels (the visual viewport less the safe-area insets), the
+// device pixel ratio and whether the key pad is shown; at start and after every change.
+EMSCRIPTEN_KEEPALIVE void noughts_resize(double left, double top, double width, double height,
+                                         double devicePixelRatio, int padShown) {
+    PlacePage(CssRect{left, top, width, height}, devicePixelRatio, padShown != 0);
 }
 
 }  // extern "C"
@@ -138,6 +140,7 @@ void BrowserPlatform::EnterTextMode() {
 
 void BrowserPlatform::Present(const ScreenModel& screen) {
     pixels_.Show(screen);
+    screenText_.Follow(screen);
 }
 
 void BrowserPlatform::Show(BlinkPhase phase) {
@@ -148,6 +151,7 @@ void BrowserPlatform::Show(BlinkPhase phase) {
     if (!change) {
         return;
     }
+    screenText_.Update();
     if (change->cells) {
         CopyToCanvasBytes(pixels_.Frame(), *change->cells,
                           std::span<std::uint8_t, canvasBytes>{rgba_});

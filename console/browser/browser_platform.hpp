@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/browser/canvas_pixels.hpp"
+#include "console/browser/screen_reader.hpp"
 #include "console/browser/web_speaker.hpp"
 #include "console/platform.hpp"
 #include "console/textmode/pixel_screen.hpp"
@@ -56,6 +57,7 @@ private:
     const double epochMs_;
     WebSpeaker speaker_;
     PixelScreen pixels_;
+    ScreenReaderText screenText_;
     bool textMode_ = false;
     std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(canvasBytes);
 };

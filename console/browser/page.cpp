@@ -17,9 +17,6 @@ EM_JS(void, noughts_page_copy_font, (std::uint8_t* to), { HEAPU8.set(noughtsPage
 EM_JS(void, noughts_page_show_frame, (const std::uint8_t* rgba, int length, int x, int y, int width, int height, int borderRgb), {
     noughtsPage.showFrame(HEAPU8.subarray(rgba, rgba + length), x, y, width, height, borderRgb);
 });
-EM_JS(void, noughts_page_place_canvas, (double left, double top, double width, double height, int whole), {
-    noughtsPage.placeCanvas(left, top, width, height, whole !== 0);
-});
 EM_ASYNC_JS(void, noughts_page_sleep, (double timeoutMs), { await noughtsPage.sleep(timeoutMs); });
 EM_JS(void, noughts_page_end, (), { noughtsPage.end(); });
 EM_JS(void, noughts_page_fail, (const char* message), { noughtsPage.fail(UTF8ToString(message)); });
@@ -50,11 +47,6 @@ std::vector<std::uint8_t> ConsoleFont() {
 void ShowFrame(std::span<const std::uint8_t> rgba, const PixelRect& rect, std::uint32_t borderRgb) {
     noughts_page_show_frame(rgba.data(), static_cast<int>(rgba.size()), rect.x, rect.y, rect.width,
                             rect.height, static_cast<int>(borderRgb));
-}
-
-void PlaceCanvas(const CanvasLayout& layout) {
-    noughts_page_place_canvas(layout.left, layout.top, layout.width, layout.height,
-                              layout.wholeMultiple ? 1 : 0);
 }
 
 void Sleep(double timeoutMs) {

@@ -7,12 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/browser/canvas_layout.hpp"
 #include "console/textmode/frame_painter.hpp"
 
 // What the browser platform asks of the page's script (web/page.js): the canvas, the sleep that
 // gives the event loop back, the audio context and the page's own lines of text. The page calls
-// back into the module for every keydown and resize (see browser_platform.cpp).
+// back into the module for every keydown (see browser_platform.cpp) and resize (page_layout.cpp).
 namespace noughts::page {
 
 // The milliseconds of the page's monotonic clock (performance.now()).
@@ -27,7 +26,6 @@ std::vector<std::uint8_t> ConsoleFont();
 // Puts the pixels within `rect` of a 720 x 400 frame of ImageData bytes on the canvas (none
 // when `rect` is empty), and the border colour around it.
 void ShowFrame(std::span<const std::uint8_t> rgba, const PixelRect& rect, std::uint32_t borderRgb);
-void PlaceCanvas(const CanvasLayout& layout);
 
 // Gives the event loop back until `timeoutMs` has passed (never, when negative) or a key, a
 // resize or the page's coming back into view wakes the module, whichever comes first.

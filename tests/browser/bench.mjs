@@ -3,13 +3,17 @@
 // Figures of the web page, measured in headless Chromium (scripts/test-web --bench):
 // - the time from the start of navigation to the first frame on the canvas, the title;
 // - the size of the module and its script, compressed as a web server would send them;
-// - the main thread's busy time while the game waits for a key, and how often it wakes.
+// - the main thread's busy time while the game waits for a key, and how often it wakes;
+// - on an emulated phone: the same with the key pad shown and hidden, the title time with the
+//   CPU slowed down four times, and what the pad, the manifest, the icons and the worker add
+//   to the first load.
 // Nothing here passes or fails: the figures go to the README, against the budget.
 
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import {devices} from './devices.mjs';
 import {launchBrowser, openGame, site, startServer, typeKeys} from './harness.mjs';
 
 const titleLoads = 15;
@@ -34,10 +38,10 @@ function sizes() {
   return {plain, gzip, brotli};
 }
 
-async function titleTimes(browser, baseUrl) {
+async function titleTimes(browser, baseUrl, options = {}, loads = titleLoads) {
   const times = [];
-  for (let i = 0; i < titleLoads; ++i) {
-    const {page} = await openGame(browser, baseUrl);
+  for (let i = 0; i < loads; ++i) {
+    const {page} = await openGame(browser, baseUrl, options);
     times.push(await page.evaluate(
         () => performance.getEntriesByName('noughts-first-frame')[0].startTime));
     await page.close();
@@ -110,6 +114,26 @@ async function referenceBlink(browser, seconds) {
   return share;
 }
 
+// The files that the first visit fetches for the phone and the app: the page itself (the pad's
+// keys and styles are in it), the manifest and its icons, the worker, and the licence texts
+// that the worker keeps with the rest of the site.
+function appSizes() {
+  let gzip = 0;
+  for (const name of ['index.html', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png',
+                      'icon-maskable.png', 'service-worker.js', 'COPYING.txt',
+                      'font-copyright.txt']) {
+    gzip += zlib.gzipSync(fs.readFileSync(path.join(site(), name)), {level: 9}).length;
+  }
+  return gzip;
+}
+
+const phone = devices['a phone upright'];
+
+async function slowPhone(page) {
+  const session = await page.createCDPSession();
+  await session.send('Emulation.setCPUThrottlingRate', {rate: 4});
+}
+
 function line(name, figure, against) {
   console.log(`${name.padEnd(22)}${figure.padEnd(40)}${against}`);
 }
@@ -143,6 +167,36 @@ try {
        `${between.framesPerSecond.toFixed(1)} frames/s, ${between.sleepsPerSecond.toFixed(1)} ` +
            'wake-ups/s (the winning line blinks)');
   await page.close();
+
+  line('phone: page, app', `${kib(appSizes())} gzip -9`,
+       'budget 30 KiB (index.html whole, manifest, icons, worker, licence texts)');
+  const phoneBrowser = await launchBrowser();
+  try {
+    const slowPhoneLoad = {viewport: phone, prepare: slowPhone};
+    const [first] = await titleTimes(phoneBrowser, url, slowPhoneLoad, 1);
+    const slowTimes = await titleTimes(phoneBrowser, url, slowPhoneLoad);
+    line('phone: title, CPU/4',
+         `first ${first.toFixed(0)} ms, median ` +
+             `${slowTimes[Math.floor(slowTimes.length / 2)].toFixed(0)}, ` +
+             `worst ${slowTimes.at(-1).toFixed(0)}`,
+         `budget 1000 ms (the first load from the server, ${titleLoads} more from the worker)`);
+    const phonePage = (await openGame(phoneBrowser, url, {viewport: phone})).page;
+    // Measured once the worker has kept the site and the page has settled.
+    await phonePage.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    await countCalls(phonePage);
+    const withPad = await idle(phonePage, idleSeconds);
+    // Shift types nothing, and like any hardware key it hides the pad.
+    await typeKeys(phonePage, ['Shift']);
+    const withoutPad = await idle(phonePage, idleSeconds);
+    line('phone: idle, pad', `${(withPad.share * 100).toFixed(2)}% of a core`,
+         `${withPad.framesPerSecond.toFixed(1)} frames/s, ${withPad.sleepsPerSecond.toFixed(1)} ` +
+             `wake-ups/s; hidden: ${(withoutPad.share * 100).toFixed(2)}% of a core, ` +
+             `${withoutPad.framesPerSecond.toFixed(1)} frames/s`);
+    await phonePage.close();
+  } finally {
+    await phoneBrowser.close();
+  }
 } finally {
   await browser.close();
   server.close();

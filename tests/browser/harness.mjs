@@ -112,10 +112,11 @@ export function serveAndBrowse() {
   };
 }
 
-// A page of the game at `width` x `height` CSS pixels, with its console messages, failed
-// requests and errors collected in `problems`, and every request's address in `requests`.
-// `prepare` gets the page before it loads.
-export async function openGame(browser, baseUrl, {width = 1500, height = 900, prepare} = {}) {
+// A page of the game at `width` x `height` CSS pixels (or on a puppeteer `viewport`, an emulated
+// device), with its console messages, failed requests and errors collected in `problems`, and
+// every request's address in `requests`. `prepare` gets the page before it loads.
+export async function openGame(browser, baseUrl,
+                               {width = 1500, height = 900, viewport, prepare} = {}) {
   const page = await browser.newPage();
   if (prepare) {
     await prepare(page);
@@ -126,7 +127,7 @@ export async function openGame(browser, baseUrl, {width = 1500, height = 900, pr
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
   page.on('request', (request) => requests.push(request.url()));
-  await page.setViewport({width, height});
+  await page.setViewport(viewport || {width, height});
   await page.goto(`${baseUrl}?timeofday=${timeOfDay}`);
   await waitForFirstFrame(page);
   return {page, problems, requests};

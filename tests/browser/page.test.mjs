@@ -87,8 +87,15 @@ describe('a whole game', () => {
     const elsewhere = game.requests.filter((url) => new URL(url).origin !== origin);
     assert.deepEqual(elsewhere, []);
     const files = new Set(game.requests.map((url) => new URL(url).pathname));
-    assert.deepEqual([...files].sort(), ['/', '/default8x16.psf.gz', '/loading.js', '/noughts.js',
-                                          '/noughts.wasm']);
+    const page = ['/', '/default8x16.psf.gz', '/loading.js', '/noughts.js', '/noughts.wasm'];
+    for (const file of page) {
+      assert.ok(files.has(file), `${file} was not fetched`);
+    }
+    // The browser fetches the manifest and its icon in its own time.
+    const own = ['/manifest.webmanifest', '/icon-192.png', '/icon-512.png', '/icon-maskable.png'];
+    for (const file of files) {
+      assert.ok([...page, ...own].includes(file), `${file} was fetched`);
+    }
   });
 });
 
@@ -166,7 +173,8 @@ describe('the window', () => {
        assert.deepEqual(await canvasBox(page),
                         {left: 30, top: 50, width: 1440, height: 800, rendering: 'pixelated'});
        await page.setViewport({width: 800, height: 600});
-       await page.waitForFunction(() => document.getElementById('screen').style.width === '720px');
+       await page.waitForFunction(
+           () => document.getElementById('screen').getBoundingClientRect().width === 720);
        assert.deepEqual(await canvasBox(page),
                         {left: 40, top: 100, width: 720, height: 400, rendering: 'pixelated'});
        // A ratio of 1.5 device pixels to the CSS pixel alone, as on a screen of another
@@ -177,8 +185,10 @@ describe('the window', () => {
        // again, as a change of screen makes it do: emulating the media type (the one it has)
        // makes it, and the queries that no longer match fire their change events.
        await page.emulateMediaType('screen');
-       await page.waitForFunction(() => document.getElementById('screen').style.width === '480px',
-                                  {timeout: 5000});
+       await page.waitForFunction(
+           () => Math.abs(document.getElementById('screen').getBoundingClientRect().width - 480) <
+               0.01,
+           {timeout: 5000});
        const box = await canvasBox(page);
        // The browser's layout holds positions to a 64th of a CSS pixel.
        for (const side of ['left', 'top', 'width', 'height']) {
@@ -188,7 +198,8 @@ describe('the window', () => {
                               rendering: 'pixelated'});
        // Smaller than the screen: shrunk whole, no longer pixel for pixel.
        await page.setViewport({width: 600, height: 300});
-       await page.waitForFunction(() => document.getElementById('screen').style.width === '540px');
+       await page.waitForFunction(
+           () => document.getElementById('screen').getBoundingClientRect().width === 540);
        assert.deepEqual(await canvasBox(page),
                         {left: 30, top: 0, width: 540, height: 300, rendering: 'auto'});
        await page.close();
@@ -276,6 +287,8 @@ describe('a page that cannot start', () => {
   it('names a module that comes late, and starts the game when it comes', {timeout: 30000},
      async () => {
        const page = await pages.newPage();
+       // The page's worker, kept from the tests before, would answer from its cache.
+       await page.setBypassServiceWorker(true);
        await page.setRequestInterception(true);
        let held = null;
        page.on('request', (request) => {
@@ -301,6 +314,8 @@ describe('a page that cannot start', () => {
   for (const {what, file, answer, says} of cases) {
     it(`says in one sentence what to do about ${what}`, {timeout: 30000}, async () => {
       const page = await pages.newPage();
+      // The page's worker, kept from the tests before, would answer from its cache.
+      await page.setBypassServiceWorker(true);
       await page.setRequestInterception(true);
       page.on('request', (request) => {
         if (new URL(request.url()).pathname !== `/${file}`) {

@@ -4,7 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace noughts {
+
+void PrintTo(const CanvasLayout& layout, std::ostream* out) {
+    *out << layout.width << " x " << layout.height << " at " << layout.left << ", " << layout.top
+         << (layout.wholeMultiple ? " whole" : " smooth") << " prescaled " << layout.prescale;
+}
+
+void PrintTo(const CssRect& rect, std::ostream* out) {
+    *out << rect.width << " x " << rect.height << " at " << rect.left << ", " << rect.top;
+}
+
 namespace {
 
 struct LayoutCase {
@@ -14,37 +26,86 @@ struct LayoutCase {
     CanvasLayout layout;
 };
 
-TEST(CanvasLayout, LargestWholeMultipleOfDevicePixelsCentred) {
-    const LayoutCase cases[] = {
-        {720, 400, 1, {0, 0, 720, 400, true}},
-        {1280, 720, 1, {280, 160, 720, 400, true}},
-        {1920, 1080, 1, {240, 140, 1440, 800, true}},
-        // 2560 x 1440 device pixels take 3 x: 2160 x 1200 of them, half as many CSS pixels.
-        {1280, 720, 2, {100, 60, 1080, 600, true}},
-        // 1500 x 900 device pixels take 2 x, at a third of a CSS pixel's precision.
-        {1000, 600, 1.5, {20, 50 / 1.5, 960, 800 / 1.5, true}},
-        // 1439.5 x 800 device pixels: the half pixel does not count, so 1 x.
-        {959.66, 533.34, 1.5, {359 / 1.5, 200 / 1.5, 480, 400 / 1.5, true}},
-        // 1439.55 x 800.1 device pixels: the part pixel does not count, however near a whole
-        // one it comes, so 1 x still.
-        {959.7, 533.4, 1.5, {359 / 1.5, 200 / 1.5, 480, 400 / 1.5, true}},
-    };
+void ExpectWindowLayouts(std::initializer_list<LayoutCase> cases) {
     for (const LayoutCase& c : cases) {
-        EXPECT_EQ(LayOutCanvas(c.cssWidth, c.cssHeight, c.devicePixelRatio), c.layout)
+        const PageLayout page =
+            LayOutPage(CssRect{0, 0, c.cssWidth, c.cssHeight}, c.devicePixelRatio, false);
+        EXPECT_EQ(page.canvas, c.layout)
             << c.cssWidth << " x " << c.cssHeight << " at " << c.devicePixelRatio;
+        EXPECT_EQ(page.pad, CssRect{});
     }
 }
 
+TEST(CanvasLayout, LargestWholeMultipleOfDevicePixelsCentred) {
+    ExpectWindowLayouts({
+        {720, 400, 1, {0, 0, 720, 400, true, 1}},
+        {1280, 720, 1, {280, 160, 720, 400, true, 1}},
+        {1920, 1080, 1, {240, 140, 1440, 800, true, 1}},
+        // 2560 x 1440 device pixels take 3 x: 2160 x 1200 of them, half as many CSS pixels.
+        {1280, 720, 2, {100, 60, 1080, 600, true, 1}},
+        // 1500 x 900 device pixels take 2 x, at a third of a CSS pixel's precision.
+        {1000, 600, 1.5, {20, 50 / 1.5, 960, 800 / 1.5, true, 1}},
+        // 1439.5 x 800 device pixels: the half pixel does not count, so 1 x.
+        {959.66, 533.34, 1.5, {359 / 1.5, 200 / 1.5, 480, 400 / 1.5, true, 1}},
+        // 1439.55 x 800.1 device pixels: the part pixel does not count, however near a whole
+        // one it comes, so 1 x still.
+        {959.7, 533.4, 1.5, {359 / 1.5, 200 / 1.5, 480, 400 / 1.5, true, 1}},
+        // A picture pixel of half a CSS pixel is still kept whole.
+        {360, 640, 2, {0, 220, 360, 200, true, 1}},
+        // A tablet: 1536 device pixels take 2 x, and a picture pixel is a CSS pixel.
+        {768, 1024, 2, {24, 312, 720, 400, true, 1}},
+    });
+}
+
 TEST(CanvasLayout, AWindowSmallerThanThePictureShrinksItWhole) {
-    const LayoutCase cases[] = {
-        {600, 300, 1, {30, 0, 540, 300, false}},   // the height limits
-        {360, 640, 1, {0, 220, 360, 200, false}},  // a phone held upright
-        {360, 640, 2, {0, 220, 360, 200, true}},   // its 720 device pixels fit 1 x
-        {719, 400, 1, {0, 0, 719, 399, false}},    // one pixel short
+    ExpectWindowLayouts({
+        {600, 300, 1, {30, 0, 540, 300, false, 1}},   // the height limits
+        {360, 640, 1, {0, 220, 360, 200, false, 1}},  // a phone held upright
+        {719, 400, 1, {0, 0, 719, 399, false, 1}},    // one pixel short
+        {1, 1, 1, {0, 0, 1, 0, false, 1}},            // a window resized to nothing
+        {0, 0, 1, {0, 0, 0, 0, false, 1}},            // insets that take all of it
+    });
+}
+
+TEST(CanvasLayout, APictureTooSmallToReadFillsTheWidthThroughAWholeMultiple) {
+    ExpectWindowLayouts({
+        // A phone upright: 1170 device pixels, where 1 x would be 240 CSS pixels wide. Made
+        // 1440 wide nearest-neighbour, then brought to 1170 smoothly.
+        {390, 844, 3, {0, 941 / 3.0, 390, 650 / 3.0, false, 2}},
+        // 1455 device pixels: 2 x fits, a picture pixel of two thirds of a CSS pixel.
+        {485, 844, 3, {7 / 3.0, 866 / 3.0, 480, 800 / 3.0, true, 1}},
+        // A small screen on its side: the height limits, 780 device pixels.
+        {600, 260, 3, {66, 0, 468, 260, false, 2}},
+    });
+}
+
+TEST(PageLayout, ThePadLiesBelowThePictureUprightAndBesideItOnItsSide) {
+    struct PadCase {
+        CssRect area;
+        double devicePixelRatio;
+        CanvasLayout canvas;
+        CssRect pad;
     };
-    for (const LayoutCase& c : cases) {
-        EXPECT_EQ(LayOutCanvas(c.cssWidth, c.cssHeight, c.devicePixelRatio), c.layout)
-            << c.cssWidth << " x " << c.cssHeight << " at " << c.devicePixelRatio;
+    const PadCase cases[] = {
+        // A phone upright: the pad's 4 x 72 CSS pixels of keys and their gaps at the bottom, as
+        // wide as the screen, and the picture filling the width in the middle of the rest.
+        {{0, 0, 390, 844}, 3, {0, 479 / 3.0, 390, 650 / 3.0, false, 2}, {0, 536, 390, 308}},
+        // The same on its side: the pad at the right, its keys as narrow as a finger allows,
+        // and the picture in the rest at 2 x.
+        {{0, 0, 844, 390}, 3, {(1944 - 1440) / 2 / 3.0, 185 / 3.0, 480, 800 / 3.0, true, 1},
+         {648, 41, 196, 308}},
+        // Safe-area insets move the area: the picture starts on a whole device pixel in it.
+        {{47.3, 0, 749, 390}, 2, {47.5 + (1105 - 720) / 2 / 2.0, 95, 360, 200, true, 1},
+         {600, 41, 196, 308}},
+        // A tablet upright: the pad no wider than 480 CSS pixels, centred.
+        {{0, 0, 768, 1024}, 2, {24, 158, 720, 400, true, 1}, {144, 716, 480, 308}},
+        // No room: the keys shrink to 44 CSS pixels, and the picture to what is left.
+        {{0, 0, 300, 320}, 1, {(300 - 223) / 2, 0, 223, 124, false, 1}, {0, 124, 300, 196}},
+    };
+    for (const PadCase& c : cases) {
+        const PageLayout page = LayOutPage(c.area, c.devicePixelRatio, true);
+        EXPECT_EQ(page.canvas, c.canvas) << c.area.width << " x " << c.area.height;
+        EXPECT_EQ(page.pad, c.pad) << c.area.width << " x " << c.area.height;
     }
 }
 

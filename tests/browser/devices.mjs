@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// The page on emulated phones and tablets: their screens, taps through the DevTools protocol's
+// touch events, where the page puts the picture and the pad, and the screen as the browser
+// composes it, read from a screenshot.
+
+import zlib from 'node:zlib';
+
+// Screens of CSS pixels at a device pixel ratio, with a touch screen and a mobile viewport.
+export const devices = {
+  'a phone upright': {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+  'a phone on its side':
+      {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+  'a tablet upright':
+      {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
+};
+
+// The shown picture's box, its rendering and the prescale of the enlarged copy (0 when the
+// picture is the 720 x 400 canvas itself), the pad's box (null when hidden) and the viewports.
+export async function pageLayout(page) {
+  return page.evaluate(() => {
+    const box = (element) => {
+      const {left, top, width, height} = element.getBoundingClientRect();
+      return {left, top, width, height};
+    };
+    const enlarged = document.getElementById('enlarged');
+    const shown = enlarged.hidden ? document.getElementById('screen') : enlarged;
+    const pad = document.getElementById('pad');
+    return {
+      picture: {
+        ...box(shown),
+        rendering: getComputedStyle(shown).imageRendering,
+        prescale: enlarged.hidden ? 0 : enlarged.width / 720,
+      },
+      pad: pad.hidden ? null : box(pad),
+      innerWidth: window.innerWidth,
+      scrollWidth: document.documentElement.scrollWidth,
+      viewport: {width: visualViewport.width, height: visualViewport.height},
+    };
+  });
+}
+
+export async function touchSession(page) {
+  return page.createCDPSession();
+}
+
+// A finger down and up at (x, y) in CSS pixels.
+export async function tap(session, x, y) {
+  await session.send('Input.dispatchTouchEvent',
+                     {type: 'touchStart', touchPoints: [{x, y, radiusX: 4, radiusY: 4}]});
+  await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
+// Taps the pad's key for each keydown `key` value ("5", "Enter", "c").
+export async function tapKeys(page, session, keys) {
+  for (const key of keys) {
+    const centre = await page.evaluate((wanted) => {
+      const button = [...document.querySelectorAll('#pad button')]
+                         .find((candidate) => candidate.dataset.key === wanted);
+      if (!button || document.getElementById('pad').hidden) {
+        return null;
+      }
+      const box = button.getBoundingClientRect();
+      return {x: box.left + box.width / 2, y: box.top + box.height / 2};
+    }, key);
+    if (!centre) {
+      throw new Error(`no key ${key} on a shown pad`);
+    }
+    await tap(session, centre.x, centre.y);
+  }
+}
+
+// The RGBA pixels of a PNG of 8-bit RGB or RGBA, as Chromium's screenshots are.
+export function decodePng(png) {
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  while (offset < png.length) {
+    const length = png.readUInt32BE(offset);
+    const type = png.toString('latin1', offset + 4, offset + 8);
+    const body = png.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      const colourType = body[9];
+      if (body[8] !== 8 || body[12] !== 0 || (colourType !== 2 && colourType !== 6)) {
+        throw new Error('not an 8-bit RGB or RGBA PNG without interlacing');
+      }
+      channels = colourType === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const left = x >= channels ? rows[y * stride + x - channels] : 0;
+      const up = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const upLeft = y > 0 && x >= channels ? rows[(y - 1) * stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) {
+        predicted = left;
+      } else if (filter === 2) {
+        predicted = up;
+      } else if (filter === 3) {
+        predicted = (left + up) >> 1;
+      } else if (filter === 4) {
+        const p = left + up - upLeft;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      rows[y * stride + x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4, 0xff);
+  for (let p = 0; p < width * height; ++p) {
+    rows.copy(rgba, p * 4, p * channels, p * channels + 3);
+  }
+  return {width, height, rgba};
+}

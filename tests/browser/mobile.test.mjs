@@ -1,0 +1,496 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// The page on emulated phones and a tablet, played by touch: where the picture and the key pad
+// lie, the pad's keys, the screen's text for screen readers, and the app that installs and
+// plays without a network.
+
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {after, before, describe, it} from 'node:test';
+
+import {serveFolder} from '../../scripts/serve-web.mjs';
+
+import {decodePng, devices, pageLayout, tap, tapKeys} from './devices.mjs';
+import {
+  expectScreen,
+  frameHeight,
+  frameWidth,
+  launchBrowser,
+  openGame,
+  referenceScreen,
+  serveAndBrowse,
+  site,
+  typeKeys,
+  waitForFirstFrame,
+} from './harness.mjs';
+
+// With the page's time of day the Weak computer answers 5 with 1 and 3 with 4: 7 then wins.
+const toFirstMove = ['1', 'Enter', '1', 'Enter', '5', 'Enter'];
+const toWin = ['3', 'Enter', '7', 'Enter'];
+
+const pages = serveAndBrowse();
+
+// Chromium lays boxes out in 64ths of a CSS pixel.
+const layoutUnit = 1 / 64;
+
+function assertWithin(box, {width, height}, what) {
+  assert.ok(box.left >= 0 && box.top >= 0 && box.left + box.width <= width + layoutUnit &&
+                box.top + box.height <= height + layoutUnit,
+            `${what} ${JSON.stringify(box)} leaves the ${width} x ${height} screen`);
+}
+
+function overlap(a, b) {
+  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+      b.top < a.top + a.height;
+}
+
+// The picture as the browser composed it: the colour at the middle of each of its 720 x 400
+// pixels, from a screenshot in device pixels.
+async function composedPicture(page, picture, ratio) {
+  const shot = decodePng(Buffer.from(await page.screenshot({encoding: 'binary'})));
+  const rgba = Buffer.alloc(frameWidth * frameHeight * 4);
+  for (let y = 0; y < frameHeight; ++y) {
+    const shotY = Math.floor((picture.top + (y + 0.5) * picture.height / frameHeight) * ratio);
+    for (let x = 0; x < frameWidth; ++x) {
+      const shotX = Math.floor((picture.left + (x + 0.5) * picture.width / frameWidth) * ratio);
+      shot.rgba.copy(rgba, (y * frameWidth + x) * 4, (shotY * shot.width + shotX) * 4,
+                     (shotY * shot.width + shotX) * 4 + 4);
+    }
+  }
+  return rgba;
+}
+
+// The device pixels of a picture at a whole multiple that do not show the colour of the picture
+// pixel they belong to, in the blink phase that comes closest.
+async function devicePixelsOff(page, picture, ratio, reference) {
+  const shot = decodePng(Buffer.from(await page.screenshot({encoding: 'binary'})));
+  const scale = Math.round(picture.width * ratio / frameWidth);
+  const left = Math.round(picture.left * ratio);
+  const top = Math.round(picture.top * ratio);
+  return Math.min(...reference.frames.map((frame) => {
+    let off = 0;
+    for (let y = 0; y < frameHeight * scale; ++y) {
+      for (let x = 0; x < frameWidth * scale; ++x) {
+        const at = ((top + y) * shot.width + left + x) * 4;
+        const expected = (Math.floor(y / scale) * frameWidth + Math.floor(x / scale)) * 4;
+        if (shot.rgba.compare(frame, expected, expected + 3, at, at + 3) !== 0) {
+          ++off;
+        }
+      }
+    }
+    return off;
+  }));
+}
+
+// The number of picture pixels whose colour is further than `tolerance` from the reference's in
+// any channel, in the blink phase that comes closest.
+function pixelsOff(composed, reference, tolerance) {
+  return Math.min(...reference.frames.map((frame) => {
+    let off = 0;
+    for (let i = 0; i < composed.length; i += 4) {
+      for (let c = 0; c < 3; ++c) {
+        if (Math.abs(composed[i + c] - frame[i + c]) > tolerance) {
+          ++off;
+          break;
+        }
+      }
+    }
+    return off;
+  }));
+}
+
+async function screenText(page) {
+  return page.evaluate(() => document.getElementById('screen-text').innerText);
+}
+
+// Every name and text in the page's accessibility tree, one a line.
+async function accessibleText(page) {
+  const names = [];
+  const walk = (node) => {
+    if (node.name) {
+      names.push(node.name);
+    }
+    for (const child of node.children || []) {
+      walk(child);
+    }
+  };
+  walk(await page.accessibility.snapshot({interestingOnly: false}));
+  return names.join('\n');
+}
+
+describe('on phones and a tablet', () => {
+  for (const [name, viewport] of Object.entries(devices)) {
+    it(`${name}: the picture and the pad lie within the screen, side by side`, async () => {
+      const {page, problems} = await pages.openGame({viewport});
+      const layout = await pageLayout(page);
+      // Nothing widened the layout viewport beyond the screen.
+      assert.equal(layout.innerWidth, viewport.width);
+      assert.equal(layout.scrollWidth, viewport.width);
+      assert.deepEqual(layout.viewport, {width: viewport.width, height: viewport.height});
+      assertWithin(layout.picture, viewport, 'the picture');
+      assert.ok(layout.pad, 'a touch screen shows the pad');
+      assertWithin(layout.pad, viewport, 'the pad');
+      assert.ok(!overlap(layout.picture, layout.pad), 'the pad lies over the picture');
+      if (viewport.height > viewport.width) {
+        assert.ok(layout.pad.top >= layout.picture.top + layout.picture.height - layoutUnit);
+      } else {
+        assert.ok(layout.pad.left >= layout.picture.left + layout.picture.width - layoutUnit);
+      }
+      const keys = await page.evaluate(() => [...document.querySelectorAll('#pad button')].map(
+          (button) => {
+            const box = button.getBoundingClientRect();
+            return {key: button.dataset.key, width: box.width, height: box.height};
+          }));
+      for (const key of keys) {
+        assert.ok(key.width >= 44 && key.height >= 44, `${JSON.stringify(key)} is too small`);
+      }
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
+
+  // A desktop at 1.5 device pixels to the CSS pixel too: its picture's edges fall between CSS
+  // pixels as well.
+  const wholeMultiples = {
+    'a phone on its side': devices['a phone on its side'],
+    'a tablet upright': devices['a tablet upright'],
+    'a desktop window at 1.5': {width: 1000, height: 600, deviceScaleFactor: 1.5},
+  };
+  for (const [name, viewport] of Object.entries(wholeMultiples)) {
+    it(`${name}: a whole multiple, pixel for pixel`, async () => {
+      const {page} = await pages.openGame({viewport});
+      const {picture} = await pageLayout(page);
+      const scale = picture.width * viewport.deviceScaleFactor / frameWidth;
+      assert.ok(Math.abs(scale - Math.round(scale)) < 1e-4, `${picture.width} CSS pixels wide`);
+      assert.equal(picture.rendering, 'pixelated');
+      assert.equal(picture.prescale, 0);
+      const reference = referenceScreen([]);
+      await expectScreen(page, reference, `title on ${name}`);
+      // As the browser composed it too: every picture pixel a square of exactly its colour.
+      assert.equal(await devicePixelsOff(page, picture, viewport.deviceScaleFactor, reference), 0);
+      await page.close();
+    });
+  }
+
+  it('keeps the picture and the pad out of the areas of a notch and rounded corners',
+     async () => {
+       const insets = {left: 47, right: 47, top: 0, bottom: 21};
+       const {page} = await pages.openGame({
+         viewport: devices['a phone on its side'],
+         prepare: async (page) => {
+           const session = await page.createCDPSession();
+           await session.send('Emulation.setSafeAreaInsetsOverride', {insets});
+         },
+       });
+       const {picture, pad} = await pageLayout(page);
+       const safe = {width: 844 - insets.left - insets.right, height: 390 - insets.bottom};
+       for (const [what, box] of [['the picture', picture], ['the pad', pad]]) {
+         assertWithin({...box, left: box.left - insets.left}, safe, what);
+       }
+       // The pad at the safe area's right edge, the picture in the middle of the rest.
+       assert.equal(pad.left + pad.width, 844 - insets.right);
+       assert.ok(Math.abs(picture.left + picture.width / 2 - (insets.left + pad.left) / 2) <= 1);
+       await page.close();
+     });
+
+  it('lays out afresh when the phone turns, and in a window of 1 x 1', async () => {
+    const {page, problems} = await pages.openGame({viewport: devices['a phone upright']});
+    const fresh = await pages.openGame({viewport: devices['a phone on its side']});
+    const onItsSide = await pageLayout(fresh.page);
+    await fresh.page.close();
+    const placedAnew = async (change) => {
+      const before = await page.evaluate(() => document.getElementById('screen').style.transform);
+      await change();
+      await page.waitForFunction(
+          (old) => document.getElementById('screen').style.transform !== old, {}, before);
+    };
+    await placedAnew(() => page.setViewport(devices['a phone on its side']));
+    assert.deepEqual(await pageLayout(page), onItsSide);
+    await placedAnew(() => page.setViewport({width: 1, height: 1}));
+    const tiny = await pageLayout(page);
+    assertWithin(tiny.picture, {width: 1, height: 1}, 'the picture');
+    assert.equal(tiny.scrollWidth, 1);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  it('a phone upright: the picture fills the width, sharp', async () => {
+    const viewport = devices['a phone upright'];
+    const {page} = await pages.openGame({viewport});
+    const {picture, pad} = await pageLayout(page);
+    assert.ok(Math.abs(picture.left) < 0.01 && Math.abs(picture.width - viewport.width) < 0.01,
+              JSON.stringify(picture));
+    assert.ok(Math.abs(picture.height - viewport.width * frameHeight / frameWidth) < 0.5);
+    // In the middle of the room above the pad.
+    assert.ok(Math.abs(picture.top - (pad.top - picture.height) / 2) < 0.5);
+    // Enlarged nearest-neighbour to 1440 device pixels, then brought to 1170 smoothly.
+    assert.equal(picture.prescale, 2);
+    assert.equal(picture.rendering, 'auto');
+    const reference = referenceScreen([]);
+    await expectScreen(page, reference, 'title on a phone');
+    // The picture pixels keep their colours at their middles: the smoothing mixes only the one
+    // device pixel at their edges. Smoothed from 720 pixels straight, it mixes whole pixels: a
+    // thin stroke of a glyph, a single picture pixel of 1.625 device pixels, loses its colour,
+    // and 1.7 % of the picture's pixels are off.
+    const composed = await composedPicture(page, picture, viewport.deviceScaleFactor);
+    const off = pixelsOff(composed, reference, 32);
+    assert.ok(off < 0.01 * frameWidth * frameHeight, `${off} picture pixels off their colour`);
+    await page.close();
+  });
+});
+
+describe('the pad', () => {
+  it('plays a whole game by taps, and through the choice between games', async () => {
+    const {page, problems} = await pages.openGame({viewport: devices['a phone upright']});
+    const session = await page.createCDPSession();
+    // The first touch, even one on the picture that types nothing, makes the audio context,
+    // as the first key does.
+    assert.equal(await page.evaluate(() => noughtsPage.audioSampleRate()), 0);
+    await tap(session, 195, 300);
+    assert.ok(await page.evaluate(() => noughtsPage.audioSampleRate()) > 0);
+    await tapKeys(page, session, [...toFirstMove, ...toWin]);
+    await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'a win by taps');
+    await tapKeys(page, session, ['c']);
+    const levelPrompt = referenceScreen([...toFirstMove, ...toWin, 'c']);
+    assert.match(levelPrompt.rows.join('\n'), /Choose level/);
+    await expectScreen(page, levelPrompt, 'the level prompt by a tap');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  it('leaves its keys clear of the line at the end, and a tap starts the program again',
+     async () => {
+       const {page} = await pages.openGame({viewport: devices['a phone upright']});
+       const session = await page.createCDPSession();
+       // 0 at the who-starts prompt ends the program.
+       await tapKeys(page, session, ['1', 'Enter', '0', 'Enter']);
+       await page.waitForFunction(
+           () => /has ended/.test(document.getElementById('status').textContent));
+       const {pad} = await pageLayout(page);
+       const line = await page.evaluate(() => {
+         const {left, top, width, height} =
+             document.getElementById('status').getBoundingClientRect();
+         return {left, top, width, height};
+       });
+       assert.ok(!overlap(line, pad), `the line ${JSON.stringify(line)} lies over the pad`);
+       await Promise.all([page.waitForNavigation(), tapKeys(page, session, ['Enter'])]);
+       await waitForFirstFrame(page);
+       await expectScreen(page, referenceScreen([]), 'title again');
+       await page.close();
+     });
+
+  it('presses at once and types on release over the key, not elsewhere', async () => {
+    const {page} = await pages.openGame({viewport: devices['a phone upright']});
+    const session = await page.createCDPSession();
+    const centre = (key) => page.evaluate((wanted) => {
+      const button = document.querySelector(`#pad button[data-key="${wanted}"]`);
+      const box = button.getBoundingClientRect();
+      return {x: box.left + box.width / 2, y: box.top + box.height / 2};
+    }, key);
+    const pressed = (key) => page.evaluate(
+        (wanted) => document.querySelector(`#pad button[data-key="${wanted}"]`)
+                        .classList.contains('pressed'),
+        key);
+    const five = await centre('5');
+    await session.send('Input.dispatchTouchEvent',
+                       {type: 'touchStart', touchPoints: [{x: five.x, y: five.y}]});
+    assert.equal(await pressed('5'), true);
+    // Slid off onto the picture and let go there: nothing is typed.
+    await session.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: 20, y: 20}]});
+    assert.equal(await pressed('5'), false);
+    await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    // A tap on the picture types nothing either.
+    await tap(session, 195, 300);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await expectScreen(page, referenceScreen([]), 'nothing typed');
+    await tap(session, five.x, five.y);
+    await expectScreen(page, referenceScreen(['5']), 'typed 5');
+    assert.equal(await pressed('5'), false);
+    await page.close();
+  });
+
+  it('goes with a hardware key, the picture taking its room, and comes back with a touch',
+     async () => {
+       const viewport = devices['a phone upright'];
+       const {page} = await pages.openGame({viewport});
+       const session = await page.createCDPSession();
+       const withPad = await pageLayout(page);
+       await typeKeys(page, ['1']);
+       await page.waitForFunction(() => document.getElementById('pad').hidden);
+       const withoutPad = await pageLayout(page);
+       assert.equal(withoutPad.pad, null);
+       // Centred in the whole height now, where it stood in the room above the pad before.
+       const centreY = (box) => box.top + box.height / 2;
+       assert.ok(Math.abs(centreY(withoutPad.picture) - viewport.height / 2) < 1);
+       assert.ok(centreY(withPad.picture) < withPad.pad.top / 2 + 1);
+       await tap(session, 195, 100);
+       await page.waitForFunction(() => !document.getElementById('pad').hidden);
+       assert.deepEqual(await pageLayout(page), withPad);
+       await page.close();
+     });
+});
+
+describe('for screen readers', () => {
+  it('holds the screen as text and reads out the prompt, the moves and the result',
+     async () => {
+       const {page} = await pages.openGame({viewport: devices['a phone upright']});
+       const session = await page.createCDPSession();
+       const title = await accessibleText(page);
+       assert.match(title, /The screen of noughts/);
+       assert.doesNotMatch(title, /needs a browser with canvas/);
+       assert.match(title, /Choose level \(1=Weak,2=Medium,3=Unbeatable\) »/);
+       await tapKeys(page, session, toFirstMove);
+       await expectScreen(page, referenceScreen(toFirstMove), 'first move');
+       const game = await accessibleText(page);
+       assert.match(game, /Give me your move \(number from 1 to 9\) »/);
+       assert.match(game, /o │ 2 │ 3/);
+       assert.match(game, /4 │ x │ 6/);
+       await tapKeys(page, session, toWin);
+       await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'win');
+       await page.waitForFunction(
+           () => /YOU\s+WIN/.test(document.getElementById('announced').textContent),
+           {timeout: 5000});
+       const announced = await page.evaluate(
+           () => document.getElementById('announced').innerText);
+       assert.match(announced, /Press a key or 'C' for changing level/);
+       assert.match(announced, /x │ 8 │ 9/);
+       assert.doesNotMatch(announced, /Give me your move/, 'unchanged rows are read again');
+       assert.match(await accessibleText(page), /YOU\s+WIN/);
+       assert.match(await screenText(page), /Your points: {2}1/);
+       // A screen reader presses a key with a click alone, no pointer before it.
+       await page.evaluate(() => document.querySelector('#pad button[data-key="c"]').click());
+       await expectScreen(page, referenceScreen([...toFirstMove, ...toWin, 'c']),
+                          'the level prompt by a screen reader');
+       await page.close();
+     });
+});
+
+describe('as an app', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  async function controlledByWorker(page) {
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null,
+                               {timeout: 10000});
+  }
+
+  it('has a manifest with its icons, and Chromium finds it installable', async () => {
+    const {page} = await pages.openGame({viewport: devices['a phone upright']});
+    const session = await page.createCDPSession();
+    const {errors} = await session.send('Page.getAppManifest');
+    assert.deepEqual(errors, []);
+    const manifest = await page.evaluate(
+        async () => (await fetch('manifest.webmanifest')).json());
+    assert.equal(manifest.name, 'noughts');
+    assert.equal(manifest.short_name, 'noughts');
+    assert.equal(manifest.display, 'standalone');
+    assert.equal(manifest.start_url, './');
+    assert.equal(manifest.scope, './');
+    assert.equal(manifest.background_color, '#AA5500');
+    assert.equal(manifest.theme_color, '#AA5500');
+    const icons = await page.evaluate(async (list) => Promise.all(list.map(async (icon) => {
+      const bytes = new DataView(await (await fetch(icon.src)).arrayBuffer());
+      return {
+        ...icon,
+        found: `${bytes.getUint32(16)}x${bytes.getUint32(20)}`,
+      };
+    })), manifest.icons);
+    for (const icon of icons) {
+      assert.equal(icon.found, icon.sizes, icon.src);
+    }
+    assert.deepEqual(icons.map((icon) => icon.sizes).sort(), ['192x192', '512x512', '512x512']);
+    assert.ok(icons.some((icon) => icon.purpose === 'maskable'));
+    await controlledByWorker(page);
+    const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    await page.close();
+  });
+
+  it('plays on the second visit with the server gone', async () => {
+    const {server, url} = await serveFolder(site());
+    try {
+      const first = await openGame(browser, url, {viewport: devices['a phone upright']});
+      await controlledByWorker(first.page);
+      // Every file of the site is kept, the worker aside, which the browser keeps itself.
+      const kept = await first.page.evaluate(async () => {
+        const cache = await caches.open((await caches.keys())[0]);
+        return (await cache.keys()).map((request) => new URL(request.url).pathname.slice(1));
+      });
+      const files = fs.readdirSync(site()).filter((file) => file !== 'service-worker.js');
+      assert.deepEqual(kept.sort(), ['', ...files].sort());
+      await first.page.close();
+    } finally {
+      server.close();
+      server.closeAllConnections();
+    }
+    const {page} = await openGame(browser, url, {viewport: devices['a phone upright']});
+    await expectScreen(page, referenceScreen([]), 'title offline');
+    await typeKeys(page, toFirstMove);
+    await expectScreen(page, referenceScreen(toFirstMove), 'a move offline');
+    await page.close();
+  });
+
+  it('uses a new build from the load after it is served, leaving the page in play as it is',
+     async () => {
+       const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-site-'));
+       fs.cpSync(site(), folder, {recursive: true});
+       const {server, url} = await serveFolder(folder);
+       try {
+         const playing = await openGame(browser, url);
+         await controlledByWorker(playing.page);
+         await typeKeys(playing.page, ['1']);
+         await playing.page.evaluate(() => {
+           window.inPlay = true;
+         });
+         // A new build: another page, and the worker stamped for it as the build does.
+         const index = path.join(folder, 'index.html');
+         fs.writeFileSync(index, fs.readFileSync(index, 'utf8')
+                                     .replace('<title>noughts</title>', '<title>noughts, new</title>'));
+         const keptFiles = fs.readdirSync(folder).filter((file) => file !== 'service-worker.js');
+         const web = fileURLToPath(new URL('../../web/', import.meta.url));
+         execFileSync('cmake', [`-DSITE=${folder}`, `-DTEMPLATE=${web}service-worker.js`,
+                                `-DFILES=${keptFiles.join(';')}`, '-P',
+                                `${web}stamp-service-worker.cmake`]);
+         const version = /const version = '([0-9a-f]+)'/.exec(
+             fs.readFileSync(path.join(folder, 'service-worker.js'), 'utf8'))[1];
+         // The next load comes from the cache, and finds the new worker, which fetches the build.
+         const next = await openGame(browser, url);
+         assert.equal(await next.page.title(), 'noughts');
+         await next.page.waitForFunction(async (wanted) => {
+           const names = await caches.keys();
+           const registration = await navigator.serviceWorker.getRegistration();
+           return names.length === 1 && names[0].endsWith(wanted) && !registration.installing &&
+               !registration.waiting;
+         }, {timeout: 10000}, version);
+         await next.page.close();
+         const latest = await openGame(browser, url);
+         assert.equal(await latest.page.title(), 'noughts, new');
+         await latest.page.close();
+         assert.equal(await playing.page.evaluate(() => window.inPlay), true);
+         await typeKeys(playing.page, ['Enter']);
+         await expectScreen(playing.page, referenceScreen(['1', 'Enter']), 'still in play');
+         await playing.page.close();
+       } finally {
+         server.close();
+         fs.rmSync(folder, {recursive: true, force: true});
+       }
+     });
+
+  it('says why it cannot run when opened from the disk', async () => {
+    const page = await browser.newPage();
+    await page.goto(`file://${path.join(site(), 'index.html')}`);
+    await page.waitForFunction(
+        () => /has to come from a web server/.test(document.getElementById('status').textContent),
+        {timeout: 10000});
+    await page.close();
+  });
+});

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// Keeps every file of the site, so that the page loads and plays with no network and no server.
+// The build fills in the files and a version derived from their contents
+// (web/stamp-service-worker.cmake): a new build is a new worker, which fetches the new files
+// while the page in play goes on, and takes over from the next load. The page is never
+// reloaded under the player.
+
+'use strict';
+
+const version = '@SITE_VERSION@';
+const files = [@SITE_FILES@];
+// The caches belong to the origin, which other copies of the site under other paths share.
+const cachePrefix = `noughts ${self.registration.scope} `;
+const cacheName = cachePrefix + version;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil((async () => {
+    const cache = await caches.open(cacheName);
+    // Each file checked with the server: the browser's own cache may still hold a file of the
+    // build before. A server that answers "not modified" (by ETag or Last-Modified) sends
+    // nothing again of what the page itself has just fetched.
+    await cache.addAll(files.map((file) => new Request(file, {cache: 'no-cache'})));
+    await self.skipWaiting();
+  })());
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys()) {
+      if (name.startsWith(cachePrefix) && name !== cacheName) {
+        await caches.delete(name);
+      }
+    }
+    await self.clients.claim();
+  })());
+});
+
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET') {
+    return;
+  }
+  // The page's query (?timeofday=) names no other file.
+  event.respondWith((async () => {
+    const cache = await caches.open(cacheName);
+    return (await cache.match(event.request, {ignoreSearch: true})) || fetch(event.request);
+  })());
+});
