@@ -61,6 +61,9 @@ struct SdlSpeakerState {
         Kind kind = Kind::tone;
         Tone tone{};
         PitDuration alertAt{0};
+        // Queued to a device that turned out lost: it has waited for the loss to be found
+        // as well as for the next opening, and sounds however late that makes it.
+        bool waitedForLoss = false;
     };
 
     SdlSpeakerState(SteadyClock::time_point clockEpoch, std::function<void()> closingHook)
@@ -108,6 +111,9 @@ using Command = SdlSpeakerState::Command;
 // True for a sound whose end lies more than `staleAfter` before `now`. Only commands that
 // waited for the device can be that late: the console hands tones over before they end.
 bool Stale(const Command& command, PitDuration now) {
+    if (command.waitedForLoss) {
+        return false;
+    }
     switch (command.kind) {
         case Command::Kind::tone:
             return command.tone.End() + staleAfter < now;
@@ -318,6 +324,9 @@ void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
             // the next one, so that a game left alone with its server away costs nothing.
             std::erase_if(state.pending,
                           [](const Command& c) { return c.kind == Command::Kind::wake; });
+            for (Command& command : state.pending) {
+                command.waitedForLoss = false;
+            }
             state.device = Device::away;
             state.parked = true;
             state.changed.notify_all();
@@ -362,6 +371,13 @@ void RunDevice(std::shared_ptr<SdlSpeakerState> shared) {
             audio.reset();
         }
         lock.lock();
+        if (lost) {
+            // These came at most the time it takes to find the loss ago: the phrase they
+            // begin plays late rather than not at all.
+            for (Command& command : state.pending) {
+                command.waitedForLoss = true;
+            }
+        }
         if (state.pending.empty() && !state.quit) {
             state.device = Device::closed;
             state.parked = true;
