@@ -3,8 +3,8 @@
 // Keeps every file of the site, so that the page loads and plays with no network and no server.
 // The build fills in the files and a version derived from their contents
 // (web/stamp-service-worker.cmake): a new build is a new worker, which fetches the new files
-// while the page in play goes on, and takes over from the next load. The page is never
-// reloaded under the player.
+// while the page in play goes on and replaces the old ones. The page is never reloaded under
+// the player.
 
 'use strict';
 
@@ -36,13 +36,37 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
+// How long a load waits for the server before it takes the files this worker keeps: long
+// enough for a server on a slow link, short enough that a network that swallows requests does
+// not hold the game from the player.
+const networkWaitMs = 4000;
+
+function withinWait(promise) {
+  return Promise.race([
+    promise,
+    new Promise((resolve, reject) => setTimeout(() => reject(new Error('no answer')), networkWaitMs)),
+  ]);
+}
+
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') {
     return;
   }
-  // The page's query (?timeofday=) names no other file.
+  // The server first, so that a new build is used from the next load; the files of the build
+  // this worker keeps when the network or the server is gone, answers with an error of its own
+  // (a rebuild in progress), or does not answer in time. The page's query (?timeofday=) names no
+  // other file.
   event.respondWith((async () => {
-    const cache = await caches.open(cacheName);
-    return (await cache.match(event.request, {ignoreSearch: true})) || fetch(event.request);
+    const kept = async () =>
+      (await caches.open(cacheName)).match(event.request, {ignoreSearch: true});
+    try {
+      const response = await withinWait(fetch(event.request));
+      if (response.status < 500) {
+        return response;
+      }
+      return (await kept()) || response;
+    } catch {
+      return (await kept()) || Response.error();
+    }
   })());
 });

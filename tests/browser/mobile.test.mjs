@@ -439,7 +439,7 @@ describe('as an app', () => {
     await page.close();
   });
 
-  it('uses a new build from the load after it is served, leaving the page in play as it is',
+  it('uses a new build from the next load, leaving the page in play as it is',
      async () => {
        const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-site-'));
        fs.cpSync(site(), folder, {recursive: true});
@@ -462,9 +462,10 @@ describe('as an app', () => {
                                 `${web}stamp-service-worker.cmake`]);
          const version = /const version = '([0-9a-f]+)'/.exec(
              fs.readFileSync(path.join(folder, 'service-worker.js'), 'utf8'))[1];
-         // The next load comes from the cache, and finds the new worker, which fetches the build.
+         // The next load takes the new build from the server, and finds the new worker, which
+         // keeps that build in place of the old one.
          const next = await openGame(browser, url);
-         assert.equal(await next.page.title(), 'noughts');
+         assert.equal(await next.page.title(), 'noughts, new');
          await next.page.waitForFunction(async (wanted) => {
            const names = await caches.keys();
            const registration = await navigator.serviceWorker.getRegistration();
@@ -472,6 +473,9 @@ describe('as an app', () => {
                !registration.waiting;
          }, {timeout: 10000}, version);
          await next.page.close();
+         // With the server gone, the build kept is the new one.
+         server.close();
+         server.closeAllConnections();
          const latest = await openGame(browser, url);
          assert.equal(await latest.page.title(), 'noughts, new');
          await latest.page.close();
