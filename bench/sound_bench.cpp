@@ -49,10 +49,9 @@ constexpr double exactMs = 1000.0 / testing::PulseServer::sampleRateHz;
 constexpr milliseconds pauseBeforeMove{300};
 constexpr milliseconds longPauseBeforeMove{800};
 constexpr int recordingLatencyMs = 11;
-// Item targets for the lag from the screen event to the first sample of its sound.
+// The targets for the lag from the screen event to the first sample of its sound.
 constexpr double lagMedianTargetMs = 45.0;
 constexpr double lagWorstTargetMs = 80.0;
-constexpr double frameMs = 1000.0 / 60.0;
 
 struct PhraseHeard {
     double startSample = 0;
