@@ -24,6 +24,7 @@
 #include "console/console.hpp"
 #include "console/headless/headless_platform.hpp"
 #include "console/textmode/cp437_unicode.hpp"
+#include "console/textmode/utf8_encode.hpp"
 #include "console/textmode/palette.hpp"
 #include "console/textmode/pixel_renderer.hpp"
 #include "game/start_program.hpp"
@@ -101,19 +102,6 @@ Key PcKey(std::string_view argument) {
     Fail("no PC key for " + std::string(argument));
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // A JSON string of the row's characters, as the code page 437 glyphs show them.
 std::string RowJson(const ScreenModel& screen, int row) {
     std::string text = "\"";
@@ -122,7 +110,7 @@ std::string RowJson(const ScreenModel& screen, int row) {
         if (code == '"' || code == '\\') {
             text += '\\';
         }
-        AppendUtf8(text, code < 0x20 || code == 0x7F ? U'?' : cp437ToUnicode[code]);
+        text += EncodeUtf8(code < 0x20 || code == 0x7F ? U'?' : cp437ToUnicode[code]);
     }
     return text + "\"";
 }

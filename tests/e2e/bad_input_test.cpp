@@ -8,20 +8,19 @@
 #include <set>
 
 #include "console/textmode/cp437_unicode.hpp"
+#include "console/textmode/utf8_encode.hpp"
 #include "tests/e2e/game_pane.hpp"
 #include "tests/e2e/game_screens.hpp"
-#include "tests/support/utf8.hpp"
 
 namespace noughts::e2e {
 namespace {
 
-using test::Utf8;
 
 const std::set<std::string>& Cp437Glyphs() {
     static const std::set<std::string> glyphs = [] {
         std::set<std::string> all{" "};
         for (const char32_t c : cp437ToUnicode) {
-            all.insert(Utf8(c));
+            all.insert(EncodeUtf8(c));
         }
         return all;
     }();
@@ -47,9 +46,9 @@ testing::AssertionResult OnlyCp437Glyphs(const GameScreen& screen) {
 std::string Junk() {
     std::string junk = "\x1b[A\x1b[1;5D\x1b[200~\x1b]0;title\x07\x1bOQ\x01\x02\x07\x0b\x0c\x7f";
     junk += "\xff\xfe\xc3\x28\xe2\x82\x28\xed\xa0\x80\xf5\x80\x80\x80\xc0\xaf";
-    junk += Utf8(0x4E2D) + Utf8(0x1F600);  // no code page 437 glyph: refused
+    junk += EncodeUtf8(0x4E2D) + EncodeUtf8(0x1F600);  // no code page 437 glyph: refused
     junk += "\x1b[201~";
-    junk += Utf8(0xE9);
+    junk += EncodeUtf8(0xE9);
     junk += std::string(300, 'a');
     return junk;
 }
@@ -73,7 +72,7 @@ protected:
         // What is left: the two "(" that cut short invalid UTF-8 sequences, then the é and
         // the letters up to the limit. The window title string goes whole, and the DEL after
         // it finds nothing to delete.
-        const std::string expected = "((" + Utf8(0xE9) + std::string(252, 'a');
+        const std::string expected = "((" + EncodeUtf8(0xE9) + std::string(252, 'a');
         const auto shown = pane_.WaitFor(
             [&](const GameScreen& s) { return EntryText(s, row, column, 256) == expected + " "; },
             "the pasted entry, cut at 255 characters");

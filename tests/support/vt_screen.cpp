@@ -7,7 +7,7 @@
 #include <cassert>
 #include <stdexcept>
 
-#include "tests/support/utf8.hpp"
+#include "console/textmode/utf8_encode.hpp"
 
 namespace noughts::test {
 
@@ -93,7 +93,7 @@ const VtCell& VtScreen::At(int row, int column) const {
 std::string VtScreen::TextAt(int row, int column, int length) const {
     std::string text;
     for (int c = column; c < column + length && c <= columns_; ++c) {
-        text += Utf8(GlyphAt(row, c));
+        text += EncodeUtf8(GlyphAt(row, c));
     }
     return text;
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "tests/support/utf8.hpp"
+#include "console/textmode/utf8_encode.hpp"
 
 #include <cstdint>
 
-namespace noughts::test {
+namespace noughts {
 
-std::string Utf8(char32_t character) {
+std::string EncodeUtf8(char32_t character) {
     const auto c = static_cast<std::uint32_t>(character);
     std::string bytes;
     if (c < 0x80) {
@@ -27,4 +27,4 @@ std::string Utf8(char32_t character) {
     return bytes;
 }
 
-}  // namespace noughts::test
+}  // namespace noughts
