@@ -335,10 +335,7 @@ std::optional<int> GamePane::WaitForExitAndCheckTerminal(const std::string& expe
     const std::optional<std::string> after = TerminalSettingsAfter();
     EXPECT_FALSE(expectedSettings.empty());
     EXPECT_EQ(after.value_or(""), expectedSettings) << "the terminal settings (stty -g) differ";
-    EXPECT_EQ(tmux_.Format("#{alternate_on} #{cursor_flag} #{keypad_flag} "
-                           "#{keypad_cursor_flag} #{mouse_any_flag} #{insert_flag}"),
-              "0 1 0 0 0 0")
-        << "alternate screen, cursor shown, keypad, cursor keys, mouse and insert modes";
+    ExpectPlainTerminalModes();
     const auto beforeLine = pane->Find("before the game");
     const auto afterLine = pane->Find("after the game");
     EXPECT_TRUE(beforeLine && afterLine && beforeLine->first < afterLine->first)
@@ -360,6 +357,20 @@ std::optional<int> GamePane::WaitForExitAndCheckTerminal(const std::string& expe
         EXPECT_EQ(*exit->status, status);
     }
     return status;
+}
+
+void GamePane::ExpectPlainTerminalModes() {
+    EXPECT_EQ(tmux_.Format("#{alternate_on} #{cursor_flag} #{keypad_flag} "
+                           "#{keypad_cursor_flag} #{mouse_any_flag} #{insert_flag}"),
+              "0 1 0 0 0 0")
+        << "alternate screen, cursor shown, keypad, cursor keys, mouse and insert modes";
+}
+
+void GamePane::ExpectTheShellHasTheTerminal() {
+    ExpectPlainTerminalModes();
+    // The shell reads and runs a command: it has the terminal, in the modes of before.
+    EXPECT_EQ(RunAtShellPrompt("stty -g"), TerminalSettingsBefore())
+        << "the terminal settings while the game is stopped";
 }
 
 }  // namespace noughts::e2e

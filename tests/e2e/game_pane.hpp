@@ -118,6 +118,12 @@ public:
     // The same, with the settings (stty -g) that the terminal must have after the game: those
     // that the user made while the game was stopped.
     std::optional<int> WaitForExitAndCheckTerminal(const std::string& expectedSettings);
+    // Checks that the pane's terminal is in the modes a shell works in: the normal screen, the
+    // cursor shown, no keypad, cursor-key, mouse or insert mode.
+    void ExpectPlainTerminalModes();
+    // With fromInteractiveShell, while the game is stopped: the shell has the terminal, in the
+    // modes and the settings (stty -g) of before the game.
+    void ExpectTheShellHasTheTerminal();
 
 private:
     static std::filesystem::path MakeScratchFolder();

@@ -364,4 +364,13 @@ bool ReachFirstMovePrompt(GamePane& pane) {
     return pane.WaitFor(ShowsMovePrompt, "the move prompt").has_value();
 }
 
+void FinishTheGameAndLeave(GamePane& pane) {
+    pane.Press({"Enter"});
+    const auto game = ContinueGame(pane, 0);
+    ASSERT_TRUE(game);
+    ExpectResultDisplay(pane, *game);
+    pane.Press({"Escape"});
+    EXPECT_EQ(pane.WaitForExitAndCheckTerminal(), 0);
+}
+
 }  // namespace noughts::e2e

@@ -87,4 +87,9 @@ std::optional<PlayedGame> PlayUntilWinAnimation(GamePane& pane);
 // the between-games prompt.
 void ExpectResultDisplay(GamePane& pane, const PlayedGame& game);
 
+// From a move whose answer is typed but for its Enter: Enter, the game played on to its result
+// by the player who plays to win, the result checked, and Esc between games, which must end the
+// program with status 0 and leave the terminal as it was.
+void FinishTheGameAndLeave(GamePane& pane);
+
 }  // namespace noughts::e2e

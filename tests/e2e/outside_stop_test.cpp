@@ -132,12 +132,7 @@ TEST_P(OutsideStopTest, TakesItsModesBackAndPaintsTheWholeScreenWhenContinued) {
     EXPECT_EQ(Stty(terminal, {"-g"}), gameModes) << "the game's own terminal settings";
 
     // Raw input again: the key goes to the game at once, unechoed.
-    pane.Press({"Enter"});
-    const auto game = ContinueGame(pane, 0);
-    ASSERT_TRUE(game);
-    ExpectResultDisplay(pane, *game);
-    pane.Press({"Escape"});
-    EXPECT_EQ(pane.WaitForExitAndCheckTerminal(), 0);
+    FinishTheGameAndLeave(pane);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, OutsideStopTest,

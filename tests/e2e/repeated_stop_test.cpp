@@ -50,13 +50,7 @@ bool StopAndContinue(GamePane& pane, bool typed, pid_t pid, const GameScreen& be
                              "the shell's report of the stop")) {
         return false;
     }
-    EXPECT_EQ(pane.Tmux().Format("#{alternate_on} #{cursor_flag} #{keypad_flag} "
-                                 "#{keypad_cursor_flag} #{mouse_any_flag} #{insert_flag}"),
-              "0 1 0 0 0 0")
-        << "alternate screen, cursor shown, keypad, cursor keys, mouse and insert modes";
-    // The shell reads and runs a command: it has the terminal, in the modes of before.
-    EXPECT_EQ(pane.RunAtShellPrompt("stty -g"), pane.TerminalSettingsBefore())
-        << "the terminal settings while the game is stopped";
+    pane.ExpectTheShellHasTheTerminal();
     pane.Type("fg");
     pane.Press({"Enter"});
     const auto back = pane.WaitFor([&](const GameScreen& s) { return SameScreen(before, s); },
@@ -85,12 +79,7 @@ TEST_P(RepeatedStopTest, GivesTheShellTheTerminalBothTimesAndPlaysOn) {
     for (int round = 1; round <= 2; ++round) {
         ASSERT_TRUE(StopAndContinue(pane, GetParam().typed, *pid, before, round));
     }
-    pane.Press({"Enter"});
-    const auto game = ContinueGame(pane, 0);
-    ASSERT_TRUE(game);
-    ExpectResultDisplay(pane, *game);
-    pane.Press({"Escape"});
-    EXPECT_EQ(pane.WaitForExitAndCheckTerminal(), 0);
+    FinishTheGameAndLeave(pane);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, RepeatedStopTest,

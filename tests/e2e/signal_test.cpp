@@ -233,12 +233,7 @@ TEST_P(StopTest, GivesTheTerminalToTheShellAndComesBackAsItWas) {
 
     // The shell has the terminal, as it was before the game.
     ASSERT_TRUE(pane.Tmux().WaitForText("Stopped"));
-    EXPECT_EQ(pane.Tmux().Format("#{alternate_on} #{cursor_flag} #{keypad_flag} "
-                                 "#{keypad_cursor_flag} #{mouse_any_flag} #{insert_flag}"),
-              "0 1 0 0 0 0")
-        << "alternate screen, cursor shown, keypad, cursor keys, mouse and insert modes";
-    EXPECT_EQ(pane.RunAtShellPrompt("stty -g"), pane.TerminalSettingsBefore())
-        << "the terminal settings while the game is stopped";
+    pane.ExpectTheShellHasTheTerminal();
 
     pane.Type("fg");
     pane.Press({"Enter"});

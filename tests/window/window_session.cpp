@@ -20,12 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-timespec RealTimeNow() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}
-
 std::vector<std::string> GameArguments(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {NOUGHTS_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -57,6 +51,12 @@ std::vector<std::string> Replaced(std::vector<std::string> settings,
 }
 
 }  // namespace
+
+timespec RealTimeNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
 
 std::vector<std::string> GameEnvironment(const std::string& display) {
     return {"DISPLAY=" + display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11",

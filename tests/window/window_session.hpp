@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@
 #include "tests/window/x_client.hpp"
 
 namespace noughts::window_test {
+
+// The wall clock now, which bounds the time of day at which a game seeded its generator.
+timespec RealTimeNow();
 
 // One key as xdotool types it (its X keysym name, or keys joined by "+") and the PC key that
 // the console must receive from it; none for the window's own keys (full screen).

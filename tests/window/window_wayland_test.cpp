@@ -21,12 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-timespec RealTimeNow() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}
-
 // A folder of the test's own for XDG_RUNTIME_DIR, where weston puts its socket; removed when
 // the object goes.
 class RuntimeFolder {
