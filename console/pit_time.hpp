@@ -32,4 +32,12 @@ constexpr PitDuration FromNanoseconds(std::chrono::nanoseconds d) {
     return PitDuration{static_cast<std::int64_t>(ns * pitFrequencyHz / 1'000'000'000)};
 }
 
+// Converts from nanoseconds, rounding up, so that a wake at the time given never comes before
+// the moment it is for (a change of the blink phase, the end of an escape sequence).
+constexpr PitDuration FromNanosecondsCeil(std::chrono::nanoseconds d) {
+    __extension__ const __int128 ns = d.count();
+    return PitDuration{
+        static_cast<std::int64_t>((ns * pitFrequencyHz + 999'999'999) / 1'000'000'000)};
+}
+
 }  // namespace noughts

@@ -78,8 +78,7 @@ BrowserPlatform::BrowserPlatform(Font8x16 font)
     : epochMs_(page::NowMs()), speaker_([this] { return Now(); }), pixels_(std::move(font)) {}
 
 PitDuration BrowserPlatform::Now() {
-    const double ns = std::floor((page::NowMs() - epochMs_) * 1e6);
-    return FromNanoseconds(std::chrono::nanoseconds{static_cast<std::int64_t>(ns)});
+    return FromNanoseconds(SinceStart());
 }
 
 std::chrono::nanoseconds BrowserPlatform::SinceStart() const {
@@ -110,9 +109,7 @@ std::optional<PitDuration> BrowserPlatform::NextWake() {
     std::optional<PitDuration> wake = speaker_.FinishDue();
     if (textMode_) {
         if (const auto change = pixels_.NextChange(SinceStart())) {
-            // One count later, so that the conversion's rounding down cannot wake it before
-            // the change.
-            const PitDuration blink = FromNanoseconds(*change) + PitDuration{1};
+            const PitDuration blink = FromNanosecondsCeil(*change);
             wake = wake ? std::min(*wake, blink) : blink;
         }
     }

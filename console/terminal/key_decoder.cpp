@@ -25,18 +25,19 @@ constexpr Key Char(int code) {
     return Key::Character(static_cast<std::uint8_t>(code));
 }
 
-// What a sequence stands for: a key of the PC keyboard, or, for the keypad in application
-// mode, the character it types.
+// What a sequence stands for: a key of the PC keyboard with the modifiers the sequence itself
+// names, or, for the keypad in application mode, the character it types.
 struct SequenceMeaning {
     std::optional<PcKey> key{};
+    Held held{};
     std::optional<Key> character{};
 };
 
-constexpr SequenceMeaning Pc(PcKey key) {
-    return SequenceMeaning{key, std::nullopt};
+constexpr SequenceMeaning Pc(PcKey key, Held held = {}) {
+    return SequenceMeaning{key, held, std::nullopt};
 }
 constexpr SequenceMeaning Types(int code) {
-    return SequenceMeaning{std::nullopt, Char(code)};
+    return SequenceMeaning{std::nullopt, {}, Char(code)};
 }
 
 // Every sequence of a key, as the terminal sends it after Esc without modifiers. Modified
@@ -61,7 +62,7 @@ constexpr SequenceKey sequenceKeys[] = {
     {"[R",   Pc(PcKey::f3)},       {"OR",   Pc(PcKey::f3)},
     {"[S",   Pc(PcKey::f4)},       {"OS",   Pc(PcKey::f4)},
     // Shift+Tab, the back tab.
-    {"[Z",   Pc(PcKey::tab)},
+    {"[Z",   Pc(PcKey::tab, Held{true, false, false, false})},
     // The vt220 forms, CSI number ~.
     {"[1~",  Pc(PcKey::home)},     {"[7~",  Pc(PcKey::home)},
     {"[4~",  Pc(PcKey::end)},      {"[8~",  Pc(PcKey::end)},
@@ -93,8 +94,7 @@ std::optional<Key> FindSequenceKey(std::string_view sequence) {
             if (entry.meaning.character) {
                 return entry.meaning.character;
             }
-            // The back tab is the one sequence that stands for a chord: Shift with Tab.
-            return BiosKey(*entry.meaning.key, Held{sequence == "[Z", false, false, false});
+            return BiosKey(*entry.meaning.key, entry.meaning.held);
         }
     }
     return std::nullopt;

@@ -166,8 +166,7 @@ std::optional<PitDuration> TerminalPlatform::NextWake() {
     if (const auto escape = decoder_.Deadline()) {
         earliest(host_.SinceStart(*escape));
     }
-    // One count later, so that rounding down to the console's clock cannot wake it early.
-    return wake ? std::optional{FromNanoseconds(*wake) + PitDuration{1}} : std::nullopt;
+    return wake ? std::optional{FromNanosecondsCeil(*wake)} : std::nullopt;
 }
 
 void TerminalPlatform::Sleep(std::optional<Wake> wake) {

@@ -9,6 +9,24 @@
 namespace noughts {
 namespace {
 
+TEST(PitTime, ConversionsFromNanosecondsRoundDownOrUp) {
+    using std::chrono::nanoseconds;
+    // 1193180 counts a second: one count is 838.095... ns.
+    struct Case {
+        nanoseconds ns;
+        std::int64_t down;
+        std::int64_t up;
+    };
+    for (const Case& c : {Case{nanoseconds{0}, 0, 0}, Case{nanoseconds{1}, 0, 1},
+                          Case{nanoseconds{838}, 0, 1}, Case{nanoseconds{839}, 1, 2},
+                          Case{nanoseconds{1'000'000'000}, 1193180, 1193180}}) {
+        EXPECT_EQ(FromNanoseconds(c.ns), PitDuration{c.down}) << c.ns.count();
+        EXPECT_EQ(FromNanosecondsCeil(c.ns), PitDuration{c.up}) << c.ns.count();
+        // A wake at the count rounded up never comes before the moment.
+        EXPECT_GE(ToNanosecondsCeil(FromNanosecondsCeil(c.ns)), c.ns) << c.ns.count();
+    }
+}
+
 struct ToneLengthCase {
     float durationTicks = 0.0f;
     int units = 0;

@@ -163,7 +163,7 @@ std::optional<PitDuration> WindowPlatform::NextWake() {
     }
     const auto change =
         pixels_.NextChange(host_->SinceStart(std::chrono::steady_clock::now()));
-    return change ? std::optional{FromNanoseconds(*change) + PitDuration{1}} : std::nullopt;
+    return change ? std::optional{FromNanosecondsCeil(*change)} : std::nullopt;
 }
 
 void WindowPlatform::Sleep(std::optional<Wake> wake) {
