@@ -15,7 +15,7 @@ SoundScheduler* WebSpeaker::Scheduler() {
         return nullptr;
     }
     if (!scheduler_ || scheduler_->SampleRateHz() != sampleRateHz) {
-        scheduler_.emplace(sampleRateHz);
+        scheduler_.emplace(sampleRateHz, SoundScheduler::scheduledTiming);
     }
     return &*scheduler_;
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "console/browser/sound_scheduler.hpp"
+#include "console/audio/sound_scheduler.hpp"
 #include "console/pit_time.hpp"
 #include "console/speaker.hpp"
 #include "console/tone.hpp"

@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "console/browser/sound_scheduler.hpp"
+#include "console/audio/sound_scheduler.hpp"
 
 #include <cassert>
 
 namespace noughts {
 
-SoundScheduler::SoundScheduler(int sampleRateHz) : synth_(sampleRateHz) {}
+SoundScheduler::SoundScheduler(int sampleRateHz, const Timing& timing)
+    : timing_(timing), synth_(sampleRateHz) {}
 
 std::int64_t SoundScheduler::FramesFor(PitDuration duration) const {
     return duration.count() * synth_.SampleRateHz() / pitFrequencyHz;
 }
 
 bool SoundScheduler::Realign(PitDuration start, std::int64_t currentFrame) {
-    const bool drained = nextFrame_ <= currentFrame + FramesFor(minimumLead);
+    const bool drained = nextFrame_ <= currentFrame + FramesFor(timing_.minimumLead);
     if (!synth_.Idle() || (anchored_ && !drained)) {
         return false;
     }
@@ -21,7 +22,7 @@ bool SoundScheduler::Realign(PitDuration start, std::int64_t currentFrame) {
     // between the page's clock and the sound card's never adds up.
     synth_.Reanchor(start);
     positionFine_ = start.count() * synth_.SampleRateHz();
-    nextFrame_ = currentFrame + FramesFor(leadTime);
+    nextFrame_ = currentFrame + FramesFor(timing_.leadTime);
     anchored_ = true;
     toneEnd_.reset();
     pulledForward_ = PitDuration{0};
@@ -29,10 +30,10 @@ bool SoundScheduler::Realign(PitDuration start, std::int64_t currentFrame) {
 }
 
 SoundScheduler::Block SoundScheduler::Emit(std::int64_t currentFrame) {
-    if (nextFrame_ < currentFrame + FramesFor(minimumLead)) {
+    if (nextFrame_ < currentFrame + FramesFor(timing_.minimumLead)) {
         // The page fell behind the audio clock (the timers of a hidden tab run late): the rest
         // of the sound comes late, in its own time.
-        nextFrame_ = currentFrame + FramesFor(leadTime);
+        nextFrame_ = currentFrame + FramesFor(timing_.leadTime);
     }
     const Block block{nextFrame_, samples_};
     const auto count = static_cast<std::int64_t>(samples_.size());
@@ -46,7 +47,7 @@ SoundScheduler::Block SoundScheduler::Queue(const Tone& tone, std::int64_t curre
     if (!Realign(tone.start, currentFrame)) {
         placed.start -= pulledForward_;
         if (toneEnd_ && placed.start > *toneEnd_ &&
-            pulledForward_ + (placed.start - *toneEnd_) <= joinGap) {
+            pulledForward_ + (placed.start - *toneEnd_) <= timing_.joinGap) {
             pulledForward_ += placed.start - *toneEnd_;
             placed.start = *toneEnd_;
         }
@@ -75,7 +76,7 @@ std::optional<PitDuration> SoundScheduler::FinishDue() const {
     if (!unfinishedEnd_) {
         return std::nullopt;
     }
-    return *unfinishedEnd_ + finishDelay;
+    return *unfinishedEnd_ + timing_.finishDelay;
 }
 
 SoundScheduler::Block SoundScheduler::Finish(std::int64_t currentFrame) {

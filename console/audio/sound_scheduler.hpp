@@ -13,8 +13,9 @@
 
 namespace noughts {
 
-// Turns the console's tones into blocks of samples placed on the audio context's clock, which
-// counts sample frames since the context started.
+// Turns the console's tones into blocks of samples placed on an audio output's clock, which
+// counts sample frames since the output started: the page's audio context, or a sound
+// server's stream, whose frames go by as it plays.
 //
 // Every block starts exactly where the one before ended, so that a phrase plays as one
 // unbroken stream of the synthesiser's samples: tone edges stay where the synthesiser put
@@ -23,31 +24,44 @@ namespace noughts {
 // it, or for Finish when none does.
 //
 // The platform clock and the audio clock are lined up whenever nothing sounds or waits to
-// sound, `leadTime` ahead of the audio clock, so that a tone handed over at its start time is
+// sound, the timing's `leadTime` ahead of the audio clock, so that a tone handed over at its start time is
 // scheduled before it is due. While a phrase sounds only the sample count moves it on, so that
 // the tones keep their exact lengths.
 //
 // The console hands a tone over when the one before it has ended, and it follows that one
-// without a gap when the program woke in time, within two player periods. A page's timers
-// wake later than that now and then: after a key the browser holds them back until it has
-// rendered a frame. A tone that starts less than `joinGap` after the sound before it, all such
+// without a gap when the program woke in time, within two player periods. Timers wake later
+// than that now and then: a page's after a key, as the browser holds them back until it has
+// rendered a frame, and any program's on a busy machine. A tone that starts less than the
+// timing's `joinGap` after the sound before it, all such
 // delays of a phrase together, follows it without a gap all the same, and the tones after it
 // keep their places behind it: the phrase sounds unbroken, a little earlier than the console's
 // clock has it.
 class SoundScheduler {
 public:
-    // How far ahead of the audio clock sound is scheduled: more than a tone can be pulled
-    // forward and than Finish comes after the end of the sound, with room for the audio thread
-    // to move on while a block is handed over.
-    static constexpr PitDuration leadTime{pitFrequencyHz * 60 / 1000};
-    // A block due sooner than this after the audio clock is too late to start in time.
-    static constexpr PitDuration minimumLead{pitFrequencyHz * 5 / 1000};
-    // The most by which the tones of a phrase are pulled forward to close the gaps that late
-    // timers leave: a frame of the display and more.
-    static constexpr PitDuration joinGap{pitFrequencyHz * 20 / 1000};
-    // How long after the end of the sound Finish is due: later than a tone that would still
-    // join it can come, well before its last sample is played.
-    static constexpr PitDuration finishDelay{pitFrequencyHz * 25 / 1000};
+    // How the blocks are placed against the output's clock.
+    struct Timing {
+        // How far ahead of the audio clock sound is scheduled when the clocks are lined up:
+        // more than a tone can be pulled forward and than Finish comes after the end of the
+        // sound, with room for the audio thread to move on while a block is handed over.
+        PitDuration leadTime{0};
+        // A block due sooner than this after the audio clock is too late to start in time.
+        PitDuration minimumLead{0};
+        // The most by which the tones of a phrase are pulled forward to close the gaps that
+        // late timers leave.
+        PitDuration joinGap{0};
+        // How long after the end of the sound Finish is due: later than a tone that would
+        // still join it can come, well before its last sample is played.
+        PitDuration finishDelay{0};
+    };
+
+    // For an output that plays each block at the frame it names (the page's audio context):
+    // a lead of 60 ms, and a join across a frame of the display and more.
+    static constexpr Timing scheduledTiming{
+        .leadTime = PitDuration{pitFrequencyHz * 60 / 1000},
+        .minimumLead = PitDuration{pitFrequencyHz * 5 / 1000},
+        .joinGap = PitDuration{pitFrequencyHz * 20 / 1000},
+        .finishDelay = PitDuration{pitFrequencyHz * 25 / 1000},
+    };
 
     // Samples to play from `startFrame` on, the first at that frame.
     struct Block {
@@ -55,7 +69,7 @@ public:
         std::span<const std::int16_t> samples{};
     };
 
-    explicit SoundScheduler(int sampleRateHz);
+    SoundScheduler(int sampleRateHz, const Timing& timing);
 
     int SampleRateHz() const { return synth_.SampleRateHz(); }
 
@@ -82,6 +96,7 @@ private:
     Block Emit(std::int64_t currentFrame);
     std::int64_t FramesFor(PitDuration duration) const;
 
+    Timing timing_;
     ToneSynth synth_;
     bool anchored_ = false;
     // The synthesiser's next sample: its instant in fine units (see ToneSynth) and its frame.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "console/browser/sound_scheduler.hpp"
+#include "console/audio/sound_scheduler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@ namespace noughts {
 namespace {
 
 constexpr int sampleRateHz = 48000;
+constexpr SoundScheduler::Timing timing = SoundScheduler::scheduledTiming;
 constexpr double framesPerCount = static_cast<double>(sampleRateHz) / pitFrequencyHz;
 // The computer's pair of tones: 523 Hz for 3 player periods, then 196 Hz for 16.
 constexpr std::int32_t divisor523Hz = 2281;
@@ -102,7 +103,7 @@ TEST(SoundScheduler, APhrasePlaysAsOneStreamOfTheSynthesisersSamples) {
     for (const PitDuration wakeLate : {PitDuration{0}, PitDuration{1500}, playerPeriod * 2}) {
         for (const std::vector<Tone>* tones :
              {&pair, static_cast<const std::vector<Tone>*>(&sweep)}) {
-            SoundScheduler scheduler(sampleRateHz);
+            SoundScheduler scheduler(sampleRateHz, timing);
             const Schedule schedule = PlayPhrase(scheduler, *tones, 5000, wakeLate);
             const double lengthFrames = (tones->back().End() - start).count() * framesPerCount;
             // The sample across the end is the last one: partly sound, partly silence.
@@ -115,7 +116,7 @@ TEST(SoundScheduler, APhrasePlaysAsOneStreamOfTheSynthesisersSamples) {
 }
 
 TEST(SoundScheduler, TonesThatComeALittleLateFollowWithoutAGapUpToTheJoinGapInAll) {
-    SoundScheduler scheduler(sampleRateHz);
+    SoundScheduler scheduler(sampleRateHz, timing);
     const PitDuration ms{pitFrequencyHz / 1000};
     const Tone first = MakeTone(PitDuration{0}, 16, divisor523Hz);
     // The console's timeline: the second woken 8 ms late, the third back to back with it,
@@ -145,18 +146,18 @@ TEST(SoundScheduler, TonesThatComeALittleLateFollowWithoutAGapUpToTheJoinGapInAl
 }
 
 TEST(SoundScheduler, ABlockHoldsOnlyTheSamplesWhollyWithinTheSoundQueued) {
-    SoundScheduler scheduler(sampleRateHz);
+    SoundScheduler scheduler(sampleRateHz, timing);
     const Tone tone = MakeTone(PitDuration{0}, 3, divisor523Hz);  // 247.2 samples long
     EXPECT_EQ(scheduler.Queue(tone, 0).samples.size(), 247u);
-    EXPECT_EQ(scheduler.FinishDue(), tone.End() + SoundScheduler::finishDelay);
+    EXPECT_EQ(scheduler.FinishDue(), tone.End() + timing.finishDelay);
     EXPECT_EQ(scheduler.Finish(1000).samples.size(), 1u);
     EXPECT_FALSE(scheduler.FinishDue().has_value());
     EXPECT_TRUE(scheduler.Finish(2000).samples.empty());
 }
 
 TEST(SoundScheduler, SoundIsScheduledTheLeadTimeAheadOfTheAudioClockAndRealignedWhenQuiet) {
-    SoundScheduler scheduler(sampleRateHz);
-    const double leadFrames = SoundScheduler::leadTime.count() * framesPerCount;
+    SoundScheduler scheduler(sampleRateHz, timing);
+    const double leadFrames = timing.leadTime.count() * framesPerCount;
     const Tone first = MakeTone(PitDuration{5'000'000}, 16, divisor196Hz);
     const auto firstBlock = scheduler.Queue(first, 10'000);
     EXPECT_NEAR(static_cast<double>(firstBlock.startFrame), 10'000 + leadFrames, 1.0);
@@ -189,7 +190,7 @@ TEST(SoundScheduler, SoundIsScheduledTheLeadTimeAheadOfTheAudioClockAndRealigned
 }
 
 TEST(SoundScheduler, SoundThatFellBehindTheAudioClockComesLateRatherThanInThePast) {
-    SoundScheduler scheduler(sampleRateHz);
+    SoundScheduler scheduler(sampleRateHz, timing);
     const Tone first = MakeTone(PitDuration{0}, 16, divisor196Hz);
     const auto firstBlock = scheduler.Queue(first, 0);
     // The page's timers were held back (a hidden tab): the next tone comes when the audio
@@ -197,15 +198,15 @@ TEST(SoundScheduler, SoundThatFellBehindTheAudioClockComesLateRatherThanInThePas
     const std::int64_t lateFrame = firstBlock.startFrame + 5000;
     const auto next = scheduler.Queue(MakeTone(first.End(), 16, divisor523Hz), lateFrame);
     EXPECT_NEAR(static_cast<double>(next.startFrame),
-                static_cast<double>(lateFrame) + SoundScheduler::leadTime.count() * framesPerCount,
+                static_cast<double>(lateFrame) + timing.leadTime.count() * framesPerCount,
                 1.0);
     EXPECT_FALSE(next.samples.empty());
 }
 
 TEST(SoundScheduler, ABlockDueSoonerThanTheMinimumLeadIsMovedAheadByTheLeadTime) {
     const auto minimumLeadFrames =
-        static_cast<std::int64_t>(SoundScheduler::minimumLead.count() * framesPerCount);
-    const double leadFrames = SoundScheduler::leadTime.count() * framesPerCount;
+        static_cast<std::int64_t>(timing.minimumLead.count() * framesPerCount);
+    const double leadFrames = timing.leadTime.count() * framesPerCount;
     struct Case {
         std::int64_t aheadFrames;  // how far the next block would start after the audio clock
         bool moved;
@@ -215,7 +216,7 @@ TEST(SoundScheduler, ABlockDueSoonerThanTheMinimumLeadIsMovedAheadByTheLeadTime)
         {minimumLeadFrames + 1, false}, {1000, false},
     };
     for (const Case& c : cases) {
-        SoundScheduler scheduler(sampleRateHz);
+        SoundScheduler scheduler(sampleRateHz, timing);
         const Tone first = MakeTone(PitDuration{0}, 16, divisor196Hz);
         const auto firstBlock = scheduler.Queue(first, 0);
         const std::int64_t nextFrame =
@@ -233,20 +234,20 @@ TEST(SoundScheduler, ABlockDueSoonerThanTheMinimumLeadIsMovedAheadByTheLeadTime)
 }
 
 TEST(SoundScheduler, AStopDropsTheSoundAndTheNextToneLinesTheClocksUpAgain) {
-    SoundScheduler scheduler(sampleRateHz);
+    SoundScheduler scheduler(sampleRateHz, timing);
     const Tone first = MakeTone(PitDuration{0}, 16, divisor196Hz);
     const auto firstBlock = scheduler.Queue(first, 0);
     scheduler.Stop();
     EXPECT_FALSE(scheduler.FinishDue().has_value());
     const auto next = scheduler.Queue(MakeTone(first.End(), 16, divisor523Hz), 100);
     EXPECT_NEAR(static_cast<double>(next.startFrame),
-                100 + SoundScheduler::leadTime.count() * framesPerCount, 1.0);
+                100 + timing.leadTime.count() * framesPerCount, 1.0);
     EXPECT_LT(next.startFrame,
               firstBlock.startFrame + static_cast<std::int64_t>(firstBlock.samples.size()));
 }
 
 TEST(SoundScheduler, TheAlertIsRenderedWholeAtOnce) {
-    SoundScheduler scheduler(sampleRateHz);
+    SoundScheduler scheduler(sampleRateHz, timing);
     const auto block = scheduler.Alert(PitDuration{123'456}, 0);
     const double alertFrames = alertLength.count() * framesPerCount;  // 12000
     EXPECT_GE(static_cast<double>(block.samples.size()), alertFrames);
