@@ -53,9 +53,13 @@ constexpr std::size_t primingSamples = 960;
 constexpr std::size_t paddingSamples = 1024;
 
 // Each block is written as the next part of the stream. The stream's clock is taken to run
-// with the platform clock from the moment a block follows silence: no lead, since the server
-// plays what it is given after its own latency, and the tones after it are written while the
-// sound before them still waits in the server.
+// with the platform clock from the moment a phrase begins, 10 ms behind it: a phrase starts
+// with that much silence. The screen event a sound belongs to reaches the terminal or the
+// window a moment after the console has handed the sound over, so a sound without that lead
+// came a few milliseconds before its screen; and the server holds that much more than the
+// sound that waits in it, which PipeWire's pulse server needs: it plays a stream only while it
+// holds a whole block of its graph, and leaves a gap in the sound otherwise. The tones after
+// the first are written while the sound before them still waits in the server.
 //
 // The sample across the end of a phrase waits for a tone that would share it, but no longer
 // than the server allows: a server reads its streams ahead of what is heard, by the latency
@@ -64,7 +68,7 @@ constexpr std::size_t paddingSamples = 1024;
 // the console has handed over the tone that follows, which it does while the tone before
 // still has its whole length to sound.
 constexpr SoundScheduler::Timing streamTiming{
-    .leadTime = PitDuration{0},
+    .leadTime = PitDuration{pitFrequencyHz * 10 / 1000},
     .minimumLead = PitDuration{0},
     .joinGap = PitDuration{pitFrequencyHz * 20 / 1000},
     .finishDelay = PitDuration{-pitFrequencyHz * 12 / 1000},
@@ -109,6 +113,8 @@ struct PulseSpeakerState {
     // written.
     PitDuration soundEnd{0};
     PitDuration lastToneAt{0};
+    // The frame that follows the last block written.
+    std::int64_t nextFrame = 0;
     std::vector<Command> pending;
     SoundScheduler scheduler{sampleRateHz, streamTiming};
     // Samples rendered but not yet handed to the server, and since when they wait.
@@ -246,6 +252,14 @@ void Flush(State& state) {
 void Write(State& state, const SoundScheduler::Block& block) {
     if (state.stream == nullptr) {
         return;
+    }
+    if (!block.samples.empty()) {
+        // A phrase that begins after silence starts with the lead that the scheduler placed it
+        // behind.
+        const std::int64_t lead = std::clamp<std::int64_t>(block.startFrame - state.nextFrame, 0,
+                                                           State::FrameAt(streamTiming.leadTime));
+        state.unsent.insert(state.unsent.end(), static_cast<std::size_t>(lead), std::int16_t{0});
+        state.nextFrame = block.startFrame + static_cast<std::int64_t>(block.samples.size());
     }
     state.unsent.insert(state.unsent.end(), block.samples.begin(), block.samples.end());
     state.unpadded = state.unpadded || !block.samples.empty();
