@@ -64,7 +64,7 @@ struct Options {
     std::string audioDriver = "dummy";
     bool otherFigures = true;
     bool sound = true;
-    int soundPhrases = 4;
+    int soundPhrases = 8;
     std::string soundPath;  // empty: every sound path
 };
 

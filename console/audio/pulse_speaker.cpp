@@ -367,7 +367,7 @@ void OpenStream(State& state) {
     // Playback starts with the first sample written, also after the stream has run dry
     // between phrases.
     attributes.prebuf = static_cast<std::uint32_t>(pa_frame_size(&spec));
-    attributes.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(5000, &spec));
+    attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     if (pa_stream_connect_playback(state.stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
                                    nullptr, nullptr) < 0) {

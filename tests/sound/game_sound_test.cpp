@@ -52,6 +52,11 @@ TEST_P(GameSound, EveryToneOfAGameThroughToAWinIsHeardAsQueued) {
     // Without SDL_AUDIODRIVER the game chooses its own stream where a pulse server answers.
     e2e::GamePane pane(e2e::GamePane::Options{80, 25, environment, {"SDL_AUDIODRIVER"}});
     ASSERT_TRUE(pane.WaitFor(e2e::ShowsStrengthPrompt, "the strength prompt"));
+    if (client == testing::AudioClient::pulseStream) {
+        // The game's own stream, which stays connected while the game runs, and not SDL's.
+        const std::string streams = server.SinkInputs();
+        EXPECT_NE(streams.find("media.name = \"Speaker\""), std::string::npos) << streams;
+    }
     pane.Answer("1");
 
     // What the game queues: two tones for every move of the computer, and the sweep of a win.

@@ -303,6 +303,15 @@ std::vector<std::string> PulseServer::ClientEnvironment(const std::string& sinkN
     return settings;
 }
 
+std::string PulseServer::SinkInputs() const {
+    test::ChildProcess::Options options;
+    options.environment = test::EnvironmentWith(ClientEnvironment());
+    options.output = test::Stream::file;
+    options.outputFile = folder_.string() + "/sink-inputs.txt";
+    test::ChildProcess pactl({"pactl", "--server=" + Address(), "list", "sink-inputs"}, options);
+    return pactl.WaitEnd(std::chrono::seconds(10)) == 0 ? pactl.Output() : std::string();
+}
+
 void PulseServer::RestartSinkClock(const std::string& sinkName) const {
     if (kind_ == ServerKind::pipeWire) {
         // PipeWire's graph runs at its driver's pace from the start; a suspended sink would

@@ -69,6 +69,9 @@ public:
     void RestartSinkClock(const std::string& sinkName) const;
     // What the server's programs have logged so far.
     std::string Log() const;
+    // What the server says of the streams playing into it (`pactl list sink-inputs`), or an
+    // empty text when it does not answer.
+    std::string SinkInputs() const;
     // True while the server runs.
     bool Running();
     // Kills the server, as when a user's sound server crashes or is restarted: its clients

@@ -199,17 +199,6 @@ TEST_P(SpeakerSound, TheGamesPhrasesSoundAsQueued) {
 INSTANTIATE_TEST_SUITE_P(Paths, SpeakerSound, soundPaths,
                          [](const auto& param) { return std::string(param.param.name); });
 
-// What the server says of the streams playing into it.
-std::string SinkInputs(const testing::PulseServer& server) {
-    test::ChildProcess::Options options;
-    options.environment = test::EnvironmentWith(server.ClientEnvironment());
-    options.output = test::Stream::file;
-    options.outputFile = ::testing::TempDir() + "noughts_sink_inputs_" + std::to_string(getpid());
-    test::ChildProcess pactl({"pactl", "--server=" + server.Address(), "list", "sink-inputs"},
-                             options);
-    return pactl.WaitEnd(10s) == 0 ? pactl.Output() : std::string();
-}
-
 class PipeWireSpeaker : public SpeakerOnServer {
 protected:
     PipeWireSpeaker()
@@ -227,7 +216,7 @@ TEST_F(PipeWireSpeaker, PlaysThroughTheNativeDriverWhereNoneIsChosen) {
     Console console(platform);
     console.PlayTone(196, 10.0f);
     std::this_thread::sleep_for(100ms);
-    const std::string streams = SinkInputs(server_);
+    const std::string streams = server_.SinkInputs();
     EXPECT_NE(streams.find("Sink Input #"), std::string::npos) << streams;
     EXPECT_EQ(streams.find("client.api = \"pipewire-pulse\""), std::string::npos) << streams;
 }
