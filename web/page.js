@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 // The page's own script, which the build puts in front of the module's (--pre-js): the canvas,
-// the keyboard and the on-screen key pad, the audio context, the console font, the screen's
+// the keyboard and the on-screen key pad, the audio context and the speaker's worklet
+// (speaker-worklet.js), the console font, the screen's
 // text for screen readers and the page's line of text. The module calls the methods of
 // `noughtsPage` (console/browser/page.cpp, page_layout.cpp, screen_reader.cpp); the page calls
 // the module's exports noughts_key_down (console/browser/browser_platform.cpp) and
@@ -38,7 +39,7 @@ var noughtsPage = (() => {
       new URLSearchParams(location.search).get('timeofday') || '');
   const keyNameBytes = 64;
   // How long the audio context runs on after the last sound; while it runs, the browser's audio
-  // thread wakes a hundred times a second, silent or not.
+  // thread wakes a hundred times a second, silent or not, and the speaker's worklet with it.
   const quietSpellMs = 500;
   // The most the console font may unpack to, as the native reader has it.
   const maxFontBytes = 1 << 20;
@@ -52,6 +53,20 @@ var noughtsPage = (() => {
   let ended = false;
   let wakeUp = null;    // ends the module's sleep
   let audio = null;     // the AudioContext, made at the first key
+  // The speaker's worklet node, once its module has loaded, and the blocks handed over before;
+  // null for good where it failed to load (the game is then silent).
+  let speaker = null;
+  let speakerWaiting = [];
+  // How many frames after the scheduler's frames the worklet plays (speaker-worklet.js).
+  let speakerOffset = 0;
+  // The number of the last block handed over, and whether it may still sound.
+  let blocksPosted = 0;
+  let speakerSounding = false;
+  // The blocks the game has handed over in its run so far; they go to the worklet together
+  // when the run ends (a microtask), so that the audio thread never plays the first of a pair
+  // and finds the second missing: it renders a callback's several quanta at once.
+  let speakerOutbox = [];
+  // Without AudioWorklet, the sources scheduled and still to end.
   const playing = new Set();
   let quietTimer = 0;
   let frameShown = false;
@@ -74,7 +89,7 @@ var noughtsPage = (() => {
   function restAudioWhenQuiet() {
     clearTimeout(quietTimer);
     quietTimer = setTimeout(() => {
-      if (audio && playing.size === 0 && audio.state === 'running') {
+      if (audio && playing.size === 0 && !speakerSounding && audio.state === 'running') {
         audio.suspend().catch(soundless);
       }
     }, quietSpellMs);
@@ -89,11 +104,58 @@ var noughtsPage = (() => {
         return;
       }
       audio = new Context({latencyHint: 'interactive'});
+      if (audio.audioWorklet) {
+        startSpeaker();
+      }
     }
     if (audio.state === 'suspended') {
       audio.resume().catch(soundless);
     }
-    if (playing.size === 0) {
+    if (playing.size === 0 && !speakerSounding) {
+      restAudioWhenQuiet();
+    }
+  }
+
+  // The worklet comes from the page's own folder, as the Content-Security-Policy's script-src
+  // has it. Blocks handed over while it loads play as soon as it is there.
+  function startSpeaker() {
+    audio.audioWorklet.addModule('speaker-worklet.js').then(() => {
+      speaker = new AudioWorkletNode(audio, 'noughts-speaker',
+                                     {numberOfInputs: 0, outputChannelCount: [1]});
+      speaker.port.onmessage = onSpeakerMessage;
+      speaker.connect(audio.destination);
+      postBlocks(speakerWaiting);
+      speakerWaiting = null;
+    }, () => {
+      speakerWaiting = null;
+      speakerSounding = false;
+      restAudioWhenQuiet();
+    });
+  }
+
+  function postBlocks(blocks) {
+    if (blocks.length > 0) {
+      speaker.port.postMessage({blocks}, blocks.flatMap((b) => [b.samples.buffer, b.tail.buffer]));
+    }
+  }
+
+  function sendOutbox() {
+    const blocks = speakerOutbox;
+    speakerOutbox = [];
+    if (speaker) {
+      postBlocks(blocks);
+    } else if (speakerWaiting) {
+      speakerWaiting.push(...blocks);
+    }
+  }
+
+  function onSpeakerMessage({data}) {
+    if ('offset' in data) {
+      speakerOffset = data.offset;
+    }
+    // A block posted since is still to sound.
+    if (data.drained === blocksPosted) {
+      speakerSounding = false;
       restAudioWhenQuiet();
     }
   }
@@ -503,15 +565,30 @@ var noughtsPage = (() => {
 
     audioSampleRate: () => (audio ? audio.sampleRate : 0),
 
-    audioFrame: () => (audio ? Math.round(audio.currentTime * audio.sampleRate) : 0),
+    audioQueued: () => Boolean(audio && audio.audioWorklet),
+
+    audioFrame: () => (audio ? Math.round(audio.currentTime * audio.sampleRate) - speakerOffset : 0),
 
     // While the context rests, its clock stands still: the samples play once it runs again,
     // late by its waking but all in their places.
-    play(samples, startFrame) {
+    play(samples, startFrame, tail) {
       if (audio.state === 'suspended') {
         audio.resume().catch(soundless);
       }
       clearTimeout(quietTimer);
+      if (audio.audioWorklet) {
+        if (!speaker && !speakerWaiting) {
+          return;  // the worklet failed to load
+        }
+        if (speakerOutbox.length === 0) {
+          queueMicrotask(sendOutbox);
+        }
+        const level = (s) => s / 32768;
+        speakerOutbox.push({frame: startFrame, samples: Float32Array.from(samples, level),
+                            tail: Float32Array.from(tail, level), id: ++blocksPosted});
+        speakerSounding = true;
+        return;
+      }
       const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);
       const data = buffer.getChannelData(0);
       for (let i = 0; i < samples.length; ++i) {
@@ -538,6 +615,13 @@ var noughtsPage = (() => {
         source.disconnect();
       }
       playing.clear();
+      speakerOutbox = [];
+      if (speaker) {
+        speaker.port.postMessage({stop: true});
+      } else if (speakerWaiting) {
+        speakerWaiting = [];
+      }
+      speakerSounding = false;
       if (audio) {
         restAudioWhenQuiet();
       }

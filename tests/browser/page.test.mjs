@@ -87,7 +87,9 @@ describe('a whole game', () => {
     const elsewhere = game.requests.filter((url) => new URL(url).origin !== origin);
     assert.deepEqual(elsewhere, []);
     const files = new Set(game.requests.map((url) => new URL(url).pathname));
-    const page = ['/', '/default8x16.psf.gz', '/loading.js', '/noughts.js', '/noughts.wasm'];
+    // The speaker's worklet comes with the first key.
+    const page = ['/', '/default8x16.psf.gz', '/loading.js', '/noughts.js', '/noughts.wasm',
+                  '/speaker-worklet.js'];
     for (const file of page) {
       assert.ok(files.has(file), `${file} was not fetched`);
     }
