@@ -76,14 +76,16 @@ export function installAudioTap() {
       }
     });`;
   const tapUrl = URL.createObjectURL(new Blob([tapSource], {type: 'text/javascript'}));
-  const heard = {contextsMade: 0, runs: [], frames: [], blocks: [], latency: null};
+  const heard = {contextsMade: 0, contexts: [], runs: [], frames: [], blocks: [], latency: null};
   window.audioTap = heard;
   const taps = new Map();  // context -> promise of its tap node
   const addModule = AudioWorklet.prototype.addModule;
+  // Taken now, so that a test may hide AudioWorklet from the page and the tap still has it.
+  const workletOf = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'audioWorklet').get;
 
   function tapOf(context) {
     if (!taps.has(context)) {
-      taps.set(context, addModule.call(context.audioWorklet, tapUrl).then(() => {
+      taps.set(context, addModule.call(workletOf.call(context), tapUrl).then(() => {
         const node = new AudioWorkletNode(context, 'noughts-test-tap', {
           numberOfInputs: 1, numberOfOutputs: 0, channelCount: 1,
           channelCountMode: 'explicit',
@@ -117,13 +119,14 @@ export function installAudioTap() {
     constructor(...args) {
       super(...args);
       heard.contextsMade += 1;
+      heard.contexts.push(this);
       tapOf(this);
     }
   };
   // The page's own worklet, where it has one, is added once the tap is there, so that the tap
   // hears the first block.
   AudioWorklet.prototype.addModule = function(url, ...rest) {
-    const context = [...taps.keys()].find((made) => made.audioWorklet === this);
+    const context = [...taps.keys()].find((made) => workletOf.call(made) === this);
     const ready = context ? tapOf(context) : Promise.resolve();
     return ready.then(() => addModule.call(this, url, ...rest));
   };
