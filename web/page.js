@@ -66,6 +66,8 @@ var noughtsPage = (() => {
   // when the run ends (a microtask), so that the audio thread never plays the first of a pair
   // and finds the second missing: it renders a callback's several quanta at once.
   let speakerOutbox = [];
+  // Whether the page has suspended the context itself, to let it rest.
+  let resting = false;
   // Without AudioWorklet, the sources scheduled and still to end.
   const playing = new Set();
   let quietTimer = 0;
@@ -90,6 +92,7 @@ var noughtsPage = (() => {
     clearTimeout(quietTimer);
     quietTimer = setTimeout(() => {
       if (audio && playing.size === 0 && !speakerSounding && audio.state === 'running') {
+        resting = true;
         audio.suspend().catch(soundless);
       }
     }, quietSpellMs);
@@ -107,13 +110,43 @@ var noughtsPage = (() => {
       if (audio.audioWorklet) {
         startSpeaker();
       }
+      audio.addEventListener('error', dropSpeakerQueue);
+      audio.addEventListener('statechange', () => {
+        if (audio.state !== 'running' && !resting) {
+          dropSpeakerQueue();
+        }
+      });
     }
-    if (audio.state === 'suspended') {
-      audio.resume().catch(soundless);
-    }
+    resumeAudio();
     if (playing.size === 0 && !speakerSounding) {
       restAudioWhenQuiet();
     }
+  }
+
+  // When the audio device fails ("The AudioContext encountered an error from the audio
+  // device"), the browser suspends the context. Every key and every phrase tries to resume it,
+  // so that the next phrase after the sound server is back sounds; what the worklet was handed
+  // meanwhile is dropped at each failure, or it would all play at once when the context runs
+  // again, old sound before the new.
+  function resumeAudio() {
+    if (audio.state !== 'running' && audio.state !== 'closed') {
+      resting = false;
+      audio.resume().then(() => {
+        if (audio.state !== 'running') {
+          dropSpeakerQueue();
+        }
+      }, dropSpeakerQueue);
+    }
+  }
+
+  function dropSpeakerQueue() {
+    speakerOutbox = [];
+    if (speaker) {
+      speaker.port.postMessage({stop: true});
+    } else if (speakerWaiting) {
+      speakerWaiting = [];
+    }
+    speakerSounding = false;
   }
 
   // The worklet comes from the page's own folder, as the Content-Security-Policy's script-src
@@ -572,9 +605,7 @@ var noughtsPage = (() => {
     // While the context rests, its clock stands still: the samples play once it runs again,
     // late by its waking but all in their places.
     play(samples, startFrame, tail) {
-      if (audio.state === 'suspended') {
-        audio.resume().catch(soundless);
-      }
+      resumeAudio();
       clearTimeout(quietTimer);
       if (audio.audioWorklet) {
         if (!speaker && !speakerWaiting) {
@@ -615,13 +646,7 @@ var noughtsPage = (() => {
         source.disconnect();
       }
       playing.clear();
-      speakerOutbox = [];
-      if (speaker) {
-        speaker.port.postMessage({stop: true});
-      } else if (speakerWaiting) {
-        speakerWaiting = [];
-      }
-      speakerSounding = false;
+      dropSpeakerQueue();
       if (audio) {
         restAudioWhenQuiet();
       }

@@ -222,3 +222,52 @@ describe('a stop', () => {
     await game.page.close();
   });
 });
+
+describe('an audio device that fails', () => {
+  it('drops what the worklet was handed meanwhile, and the phrase after it is back sounds',
+     async () => {
+       const game = await openTappedGame(pages.openGame);
+       const typed = [];
+       const phrases = [];
+       let tonesBefore = 0;
+       async function play(move) {
+         await typeKeys(game.page, move);
+         typed.push(...move);
+         await soundOver(game.page);
+         const tones = referenceScreen(typed).tones;
+         phrases.push(tones.slice(tonesBefore));
+         tonesBefore = tones.length;
+       }
+       await play(moves[0]);
+       // The device fails as the browser has it fail: it suspends the context and reports the
+       // error; until the sound server is back, every resume fails, a little later.
+       await game.page.evaluate(async () => {
+         const context = window.audioTap.contexts[0];
+         const resume = context.resume;
+         window.deviceGone = true;
+         context.resume = function(...args) {
+           return window.deviceGone ?
+               new Promise((resolve, reject) => setTimeout(
+                   () => reject(new DOMException('no device', 'InvalidStateError')), 50)) :
+               resume.apply(this, args);
+         };
+         await context.suspend();
+         context.dispatchEvent(new Event('error'));
+       });
+       await play(moves[1]);
+       await game.page.evaluate(() => {
+         window.deviceGone = false;
+       });
+       await play(moves[2]);
+       // The context takes its time to run again, and the sweep sounds that much later than
+       // it was handed over.
+       await new Promise((resolve) => setTimeout(resolve, 2000));
+       const {runs} = await heardSound(game.page);
+       // The first pair, and the sweep: the pair handed over while the device was gone is
+       // never heard.
+       assert.equal(runs.length, 2, `${runs.length} stretches of sound`);
+       assert.deepEqual(phraseFaults(runs[0].samples, runs[0].sampleRate, phrases[0]), []);
+       assert.deepEqual(phraseFaults(runs[1].samples, runs[1].sampleRate, phrases[2]), []);
+       await game.page.close();
+     });
+});
