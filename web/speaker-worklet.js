@@ -7,8 +7,8 @@
 //
 // Each block names the frame it is to start at, on the audio clock as the scheduler sees it
 // (console/audio/sound_scheduler), and plays at that frame moved by an offset. The offset is
-// fixed when a block comes to an empty queue: the block plays as soon as it arrives, with no
-// lead, and the offset is what it took to arrive. While the queue holds sound, every block
+// fixed when a block comes to an empty queue: the block plays from the first quantum rendered
+// after it arrives, with no lead, and the offset is what it took to get there. While the queue holds sound, every block
 // keeps its place against the one before: one that starts where the one before ended follows
 // it to the sample, and a gap between them stays a gap of its length. The main thread is told
 // the offset, which it takes from the audio clock it gives the scheduler, so that the
@@ -35,6 +35,9 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     this.end = 0;      // the frame after the last queued sample, the tail's not counted
     this.tailEnd = 0;  // the same with the tail
     this.offset = 0;
+    this.toldOffset = 0;  // the offset the page knows
+    // A block came to an empty queue, and its place waits for the next quantum rendered.
+    this.restarting = false;
     this.port.onmessage = ({data}) => {
       if (data.stop) {
         this.stop();
@@ -60,9 +63,12 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     if (start < earliest) {
       start = earliest;
     }
-    if (start - frame !== this.offset) {
+    if (this.blocks.length === 0) {
+      this.restarting = true;  // the page is told the offset once it is settled
       this.offset = start - frame;
-      this.port.postMessage({offset: this.offset});
+    } else {
+      this.offset = start - frame;
+      this.tellOffset();
     }
     const whole = new Float32Array(samples.length + tail.length);
     whole.set(samples);
@@ -72,7 +78,15 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     this.tailEnd = this.end + tail.length;
   }
 
+  tellOffset() {
+    if (this.offset !== this.toldOffset) {
+      this.toldOffset = this.offset;
+      this.port.postMessage({offset: this.offset});
+    }
+  }
+
   stop() {
+    this.restarting = false;
     this.blocks = [];
     this.end = 0;
     this.tailEnd = 0;
@@ -84,6 +98,20 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     }
     const output = outputs[0][0];
     const from = currentFrame;
+    // The queue's sound starts no sooner than the first quantum rendered after it came: a node
+    // just connected is rendered only from a later quantum on, and its first samples would be
+    // lost. The offset is settled here, and the page told.
+    if (this.restarting) {
+      this.restarting = false;
+      const late = Math.max(0, from - this.blocks[0].start);
+      for (const block of this.blocks) {
+        block.start += late;
+      }
+      this.end += late;
+      this.tailEnd += late;
+      this.offset += late;
+      this.tellOffset();
+    }
     const to = from + output.length;
     while (this.blocks.length > 0 && this.blocks[0].start < to) {
       const block = this.blocks[0];

@@ -79,6 +79,7 @@ export function installAudioTap() {
   const heard = {contextsMade: 0, contexts: [], runs: [], frames: [], blocks: [], latency: null};
   window.audioTap = heard;
   const taps = new Map();  // context -> promise of its tap node
+  const tapNodes = new Map();  // context -> its tap node, once made
   const addModule = AudioWorklet.prototype.addModule;
   // Taken now, so that a test may hide AudioWorklet from the page and the tap still has it.
   const workletOf = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'audioWorklet').get;
@@ -104,6 +105,7 @@ export function installAudioTap() {
           heard.flushed?.();
         };
         heard.latency = {output: context.outputLatency, base: context.baseLatency};
+        tapNodes.set(context, node);
         heard.flush = () => new Promise((resolve) => {
           heard.flushed = resolve;
           node.port.postMessage('flush');
@@ -133,7 +135,11 @@ export function installAudioTap() {
   const connect = AudioNode.prototype.connect;
   AudioNode.prototype.connect = function(target, ...rest) {
     const result = connect.call(this, target, ...rest);
-    if (target instanceof AudioDestinationNode && taps.has(this.context)) {
+    // At once where the tap is there (as for the page's worklet, whose module waits for the
+    // tap's): connected a task later, the tap could miss the first quanta.
+    if (target instanceof AudioDestinationNode && tapNodes.has(this.context)) {
+      connect.call(this, tapNodes.get(this.context));
+    } else if (target instanceof AudioDestinationNode && taps.has(this.context)) {
       taps.get(this.context).then((tap) => connect.call(this, tap));
     }
     return result;

@@ -45,6 +45,10 @@ function speaker(startFrame = 1000) {
     send(data) {
       processor.port.onmessage({data});
     },
+    // The audio clock moves on by `quanta` quanta that the processor is not asked to render.
+    skip(quanta) {
+      scope.currentFrame += quanta * quantum;
+    },
     render(quanta) {
       const played = [];
       for (let q = 0; q < quanta; ++q) {
@@ -131,6 +135,15 @@ describe('the speaker worklet', () => {
     assert.deepEqual(stretches(first), [[0.5, 100], [0, 156]]);
     assert.deepEqual(stretches(second), [[-0.5, 100], [0, 28]]);
     assert.deepEqual(worklet.posted.filter((m) => 'offset' in m), [{offset: 156}]);
+  });
+
+  it('starts a queue at the first quantum it renders, not at the frame the block came at', () => {
+    // A node just connected is rendered from a later quantum on: here three quanta later.
+    const worklet = speaker(1000);
+    worklet.send({blocks: [block(1000, 200, 0.5, 1), block(1200, 100, -0.5, 2, 0.25)]});
+    worklet.skip(3);
+    assert.deepEqual(stretches(worklet.render(3)), [[0.5, 200], [-0.5, 100], [0.25, 1], [0, 83]]);
+    assert.deepEqual(worklet.posted, [{offset: 384}, {drained: 2}]);
   });
 
   it('waits for a block that names a frame ahead of the audio clock', () => {
