@@ -3,13 +3,14 @@
 // Plays scripted sessions of the game in a pseudo-terminal and prints one line per figure, each
 // against a reference measured in the same run or against a fixed limit. Usage:
 //   noughts_bench [--quick] [--audio-driver NAME] [--no-sound | --sound-only]
-//                 [--sound-path pulseaudio|pipewire-pulse|pipewire-native]
+//                 [--sound-path stream-pulseaudio|stream-pipewire|sdl-pulseaudio|
+//                               sdl-pipewire-pulse|sdl-pipewire-native]
 //                 [path of the noughts program]
 // --quick shortens the idle measurements from 10 s to 2 s and plays fewer phrases, for a trial
 // run; --audio-driver sets SDL_AUDIODRIVER for the game (default dummy; a name SDL does not
 // know leaves the game without a device). The sound as heard is measured last, through private
 // sound servers (sound_bench.hpp); --no-sound leaves it out, --sound-only measures it alone,
-// --sound-path measures one path of the three. Notes on how each figure came about go to
+// --sound-path measures one path of the five. Notes on how each figure came about go to
 // standard error.
 //
 // How the figures are taken:
@@ -63,7 +64,7 @@ struct Options {
     std::string audioDriver = "dummy";
     bool otherFigures = true;
     bool sound = true;
-    int soundPhrases = 4;
+    int soundPhrases = 8;
     std::string soundPath;  // empty: every sound path
 };
 
@@ -445,7 +446,8 @@ int main(int argc, char** argv) {
             options.audioDriver = argv[++i];
         } else if (!argument.empty() && argument[0] == '-') {
             std::cerr << "usage: noughts_bench [--quick] [--audio-driver NAME] [--no-sound | "
-                         "--sound-only] [--sound-path pulseaudio|pipewire-pulse|pipewire-native] "
+                         "--sound-only] [--sound-path stream-pulseaudio|stream-pipewire|"
+                         "sdl-pulseaudio|sdl-pipewire-pulse|sdl-pipewire-native] "
                          "[path of the noughts program]\n";
             return 2;
         } else {

@@ -173,7 +173,8 @@ struct Run {
 };
 
 Run PlayBoth(const SoundBenchOptions& options, const testing::PulseServer& server,
-             testing::SdlDriver driver, milliseconds pause, testing::MonitorRecording& gameMonitor,
+             testing::AudioClient gameClient, testing::AudioClient referenceClient,
+             milliseconds pause, testing::MonitorRecording& gameMonitor,
              testing::MonitorRecording& referenceMonitor) {
     Run run;
     run.game.from = gameMonitor.SampleCount();
@@ -181,12 +182,12 @@ Run PlayBoth(const SoundBenchOptions& options, const testing::PulseServer& serve
     // A pair and a sweep take the reference 2.4 s; a game with its pauses, about twice that.
     test::ChildProcess::Options playerOptions;
     playerOptions.environment =
-        test::EnvironmentWith(server.ClientEnvironment(referenceSink, driver));
+        test::EnvironmentWith(server.ClientEnvironment(referenceSink, referenceClient));
     test::ChildProcess player({options.referencePlayer, std::to_string(2 * options.phrases)},
                               playerOptions);
     {
         PtySession game({options.game},
-                        GameEnvironment(server.ClientEnvironment(gameSink, driver)));
+                        GameEnvironment(server.ClientEnvironment(gameSink, gameClient)));
         run.shown = PlayForSound(game, options.phrases, pause);
         game.WaitFor(ShowsStarterPrompt, 5000ms);
         game.Send("0\r");
@@ -312,6 +313,8 @@ int MeasureLeaving(const SoundBenchOptions& options) {
          GameEnvironment({"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:/nonexistent/noughts"})},
         {"a server that never answers",
          GameEnvironment({"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=" + silent.Address()})},
+        {"the speaker's own stream and a server that never answers",
+         GameEnvironment({"SDL_AUDIODRIVER=", "PULSE_SERVER=" + silent.Address()})},
     };
     std::vector<double> medians;
     for (const Case& c : cases) {
@@ -332,19 +335,21 @@ int MeasureLeaving(const SoundBenchOptions& options) {
              Fixed(medians.back(), 2) + " ms, worst " + Fixed(times.back(), 2) + " ms of " +
              std::to_string(times.size()));
     }
-    const double worstExtra = std::max(medians[1], medians[2]) - medians[0];
-    Print(
-        {"exit-at-first-prompt", Fixed(medians[2], 1) + " ms with a server that never answers",
-         "dummy driver " + Fixed(medians[0], 1) + " ms, no server " + Fixed(medians[1], 1) + " ms",
-         "no wait for the device", worstExtra < 10.0 ? Verdict::ok : Verdict::miss});
+    const double worstExtra = std::max({medians[1], medians[2], medians[3]}) - medians[0];
+    Print({"exit-at-first-prompt",
+           Fixed(medians[2], 1) + " ms with a server that never answers",
+           "dummy driver " + Fixed(medians[0], 1) + " ms, no server " + Fixed(medians[1], 1) +
+               " ms, own stream " + Fixed(medians[3], 1) + " ms",
+           "no wait for the device", worstExtra < 10.0 ? Verdict::ok : Verdict::miss});
     return 0;
 }
 
-// A private sound server and the SDL driver that the game and the reference reach it with.
+// A private sound server, how the game plays to it, and the SDL driver of the reference.
 struct SoundPath {
     const char* name;
     testing::ServerKind server;
-    testing::SdlDriver driver;
+    testing::AudioClient game;
+    testing::AudioClient reference;
 };
 
 struct Load {
@@ -374,7 +379,8 @@ int MeasurePath(const SoundBenchOptions& options, const SoundPath& path) {
             running.emplace(*load.kind, load.workers);
         }
         measured.push_back(
-            PlayBoth(options, server, path.driver, load.pause, gameMonitor, referenceMonitor));
+            PlayBoth(options, server, path.game, path.reference, load.pause, gameMonitor,
+                     referenceMonitor));
     }
     const testing::Recording gameRecording = gameMonitor.Snapshot();
     const testing::Recording referenceRecording = referenceMonitor.Snapshot();
@@ -438,9 +444,16 @@ int MeasurePath(const SoundBenchOptions& options, const SoundPath& path) {
 
 int RunSoundBench(const SoundBenchOptions& options) {
     const std::vector<SoundPath> paths = {
-        {"pulseaudio", testing::ServerKind::pulseAudio, testing::SdlDriver::pulseAudio},
-        {"pipewire-pulse", testing::ServerKind::pipeWire, testing::SdlDriver::pulseAudio},
-        {"pipewire-native", testing::ServerKind::pipeWire, testing::SdlDriver::pipeWire},
+        {"stream-pulseaudio", testing::ServerKind::pulseAudio, testing::AudioClient::pulseStream,
+         testing::AudioClient::sdlPulseAudio},
+        {"stream-pipewire", testing::ServerKind::pipeWire, testing::AudioClient::pulseStream,
+         testing::AudioClient::sdlPulseAudio},
+        {"sdl-pulseaudio", testing::ServerKind::pulseAudio, testing::AudioClient::sdlPulseAudio,
+         testing::AudioClient::sdlPulseAudio},
+        {"sdl-pipewire-pulse", testing::ServerKind::pipeWire, testing::AudioClient::sdlPulseAudio,
+         testing::AudioClient::sdlPulseAudio},
+        {"sdl-pipewire-native", testing::ServerKind::pipeWire, testing::AudioClient::sdlPipeWire,
+         testing::AudioClient::sdlPipeWire},
     };
     int failures = 0;
     for (const SoundPath& path : paths) {

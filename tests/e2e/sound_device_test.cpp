@@ -51,6 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceCase{"AlsaWithoutTheDevice",
                    {"SDL_AUDIODRIVER=alsa", "AUDIODEV=noughts-no-such-device"},
                    {}},
+        // A pulse server named that is not there: the game's own stream finds nothing.
+        DeviceCase{"PulseServerAbsent",
+                   {"PULSE_SERVER=unix:/nonexistent/noughts-pulse"},
+                   {"SDL_AUDIODRIVER", "AUDIODEV"}},
         // The environment as CI has it.
         DeviceCase{"DriverUnset", {}, {"SDL_AUDIODRIVER", "AUDIODEV"}}),
     [](const auto& param) { return std::string(param.param.name); });

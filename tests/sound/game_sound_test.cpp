@@ -24,11 +24,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A private sound server and the SDL driver that reaches it.
+// A private sound server and how the game plays to it.
 struct SoundPath {
     const char* name;
     testing::ServerKind server = testing::ServerKind::pulseAudio;
-    testing::SdlDriver driver = testing::SdlDriver::pulseAudio;
+    testing::AudioClient client = testing::AudioClient::pulseStream;
 };
 
 void PrintTo(const SoundPath& path, std::ostream* out) {
@@ -40,15 +40,23 @@ class GameSound : public ::testing::TestWithParam<SoundPath> {};
 TEST_P(GameSound, EveryToneOfAGameThroughToAWinIsHeardAsQueued) {
     testing::PulseServer server({"noughts"}, GetParam().server);
     testing::MonitorRecording monitor(server);
-    std::vector<std::string> environment =
-        server.ClientEnvironment(server.SinkName(), GetParam().driver);
-    environment.emplace_back(testing::PulseServer::deepBufferSetting);
+    const testing::AudioClient client = GetParam().client;
+    std::vector<std::string> environment = server.ClientEnvironment(server.SinkName(), client);
+    if (client != testing::AudioClient::pulseStream) {
+        environment.emplace_back(testing::PulseServer::deepBufferSetting);
+    }
     // The sanitizer build's leak suppressions reach the game too.
     if (const char* leakOptions = std::getenv("LSAN_OPTIONS")) {
         environment.push_back(std::string("LSAN_OPTIONS=") + leakOptions);
     }
-    e2e::GamePane pane(e2e::GamePane::Options{80, 25, environment, {}});
+    // Without SDL_AUDIODRIVER the game chooses its own stream where a pulse server answers.
+    e2e::GamePane pane(e2e::GamePane::Options{80, 25, environment, {"SDL_AUDIODRIVER"}});
     ASSERT_TRUE(pane.WaitFor(e2e::ShowsStrengthPrompt, "the strength prompt"));
+    if (client == testing::AudioClient::pulseStream) {
+        // The game's own stream, which stays connected while the game runs, and not SDL's.
+        const std::string streams = server.SinkInputs();
+        EXPECT_NE(streams.find("media.name = \"Speaker\""), std::string::npos) << streams;
+    }
     pane.Answer("1");
 
     // What the game queues: two tones for every move of the computer, and the sweep of a win.
@@ -84,9 +92,16 @@ TEST_P(GameSound, EveryToneOfAGameThroughToAWinIsHeardAsQueued) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, GameSound,
     ::testing::Values(
-        SoundPath{"PulseAudio", testing::ServerKind::pulseAudio, testing::SdlDriver::pulseAudio},
-        SoundPath{"PipeWirePulse", testing::ServerKind::pipeWire, testing::SdlDriver::pulseAudio},
-        SoundPath{"PipeWireNative", testing::ServerKind::pipeWire, testing::SdlDriver::pipeWire}),
+        SoundPath{"StreamOnPulseAudio", testing::ServerKind::pulseAudio,
+                  testing::AudioClient::pulseStream},
+        SoundPath{"StreamOnPipeWire", testing::ServerKind::pipeWire,
+                  testing::AudioClient::pulseStream},
+        SoundPath{"SdlOnPulseAudio", testing::ServerKind::pulseAudio,
+                  testing::AudioClient::sdlPulseAudio},
+        SoundPath{"SdlOnPipeWirePulse", testing::ServerKind::pipeWire,
+                  testing::AudioClient::sdlPulseAudio},
+        SoundPath{"SdlOnPipeWireNative", testing::ServerKind::pipeWire,
+                  testing::AudioClient::sdlPipeWire}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -287,17 +287,29 @@ PulseServer::~PulseServer() {
 }
 
 std::vector<std::string> PulseServer::ClientEnvironment(const std::string& sinkName,
-                                                        SdlDriver driver) const {
+                                                        AudioClient client) const {
     std::vector<std::string> settings = {"PULSE_SERVER=" + Address(), "PULSE_SINK=" + sinkName,
                                          "PULSE_CLIENTCONFIG=" + clientConfig_.string()};
-    if (driver == SdlDriver::pulseAudio) {
+    if (client == AudioClient::pulseStream) {
+        // Set and empty, as the game reads it: no driver of SDL's is chosen.
+        settings.emplace_back("SDL_AUDIODRIVER=");
+    } else if (client == AudioClient::sdlPulseAudio) {
         settings.emplace_back("SDL_AUDIODRIVER=pulseaudio");
-    } else {
+    } else if (client == AudioClient::sdlPipeWire) {
         settings.insert(settings.end(),
                         {"SDL_AUDIODRIVER=pipewire", "PIPEWIRE_RUNTIME_DIR=" + runtime_.string(),
                          "PIPEWIRE_REMOTE=pipewire-0", "PIPEWIRE_NODE=" + sinkName});
     }
     return settings;
+}
+
+std::string PulseServer::SinkInputs() const {
+    test::ChildProcess::Options options;
+    options.environment = test::EnvironmentWith(ClientEnvironment());
+    options.output = test::Stream::file;
+    options.outputFile = folder_.string() + "/sink-inputs.txt";
+    test::ChildProcess pactl({"pactl", "--server=" + Address(), "list", "sink-inputs"}, options);
+    return pactl.WaitEnd(std::chrono::seconds(10)) == 0 ? pactl.Output() : std::string();
 }
 
 void PulseServer::RestartSinkClock(const std::string& sinkName) const {

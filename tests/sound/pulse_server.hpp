@@ -19,8 +19,9 @@ enum class ServerKind {
     pipeWire,
 };
 
-// SDL's audio driver for a client.
-enum class SdlDriver { pulseAudio, pipeWire };
+// How a client plays: the speaker's own stream on the pulse socket (no SDL driver chosen), or
+// SDL with its PulseAudio or its native PipeWire driver.
+enum class AudioClient { pulseStream, sdlPulseAudio, sdlPipeWire };
 
 // A sound server of its own that speaks PulseAudio's protocol, never the machine's: started
 // with no default setup, in a folder of its own (its runtime files, its configuration, its
@@ -52,9 +53,9 @@ public:
     const std::string& SinkName() const { return sinkNames_.front(); }
     static std::string MonitorName(const std::string& sinkName) { return sinkName + ".monitor"; }
     // NAME=value settings that send a client's sound to this server alone, to `sinkName`,
-    // through SDL's `driver`, and forbid the client library to start a server of its own.
-    std::vector<std::string> ClientEnvironment(const std::string& sinkName,
-                                               SdlDriver driver = SdlDriver::pulseAudio) const;
+    // as `client` plays, and forbid the client library to start a server of its own.
+    std::vector<std::string> ClientEnvironment(
+        const std::string& sinkName, AudioClient client = AudioClient::sdlPulseAudio) const;
     std::vector<std::string> ClientEnvironment() const { return ClientEnvironment(SinkName()); }
     // A setting for a client that asks the server for a buffer of 50 ms, where SDL asks for
     // one callback's worth: the stream then never runs dry when the machine is busy for a few
@@ -68,6 +69,9 @@ public:
     void RestartSinkClock(const std::string& sinkName) const;
     // What the server's programs have logged so far.
     std::string Log() const;
+    // What the server says of the streams playing into it (`pactl list sink-inputs`), or an
+    // empty text when it does not answer.
+    std::string SinkInputs() const;
     // True while the server runs.
     bool Running();
     // Kills the server, as when a user's sound server crashes or is restarted: its clients

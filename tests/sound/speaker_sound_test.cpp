@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-// The speaker heard through a real sound server: the console's tone services drive the SDL
-// speaker, whose sound goes through SDL's PulseAudio driver to a private server, and what its
+// The speakers heard through a real sound server: the console's tone services drive the
+// speaker's own stream or the SDL speaker, whose sound goes to a private server, and what its
 // sink played comes back from the sink's monitor.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "console/audio/pulse_speaker.hpp"
 #include "console/audio/sdl_speaker.hpp"
 #include "console/audio/tone_synth.hpp"
 #include "console/console.hpp"
@@ -33,13 +34,42 @@ namespace {
 using std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// The console's sound on the real speaker and the steady clock, and nothing else: its sleeps
+// How a client plays, and a private sound server of a kind.
+struct SoundPath {
+    const char* name;
+    testing::ServerKind server = testing::ServerKind::pulseAudio;
+    testing::AudioClient client = testing::AudioClient::pulseStream;
+};
+
+// The speaker that a client of `path` plays through, with the waits of each kind.
+class TestSpeaker {
+public:
+    TestSpeaker(const SoundPath& path, steady_clock::time_point epoch) {
+        if (path.client == testing::AudioClient::pulseStream) {
+            stream_.emplace(epoch);
+        } else {
+            sdl_.emplace(epoch);
+        }
+    }
+    Speaker& Output() { return stream_ ? static_cast<Speaker&>(*stream_) : *sdl_; }
+    // The output's sample rate once it is ready, or 0.
+    int WaitReady() { return stream_ ? stream_->WaitForStream(10s) : sdl_->WaitForDevice(10s); }
+    // Whether the output has gone to rest after its quiet spell, with nothing left to sound.
+    bool WaitQuiet() { return stream_ ? stream_->WaitForQuiet(10s) : sdl_->WaitForQuietClose(10s); }
+
+private:
+    std::optional<PulseSpeaker> stream_;
+    std::optional<SdlSpeaker> sdl_;
+};
+
+// The console's sound on a real speaker and the steady clock, and nothing else: its sleeps
 // are the kernel's, as the terminal's are.
 class SpeakerPlatform final : public Platform {
 public:
-    explicit SpeakerPlatform(steady_clock::time_point epoch) : epoch_(epoch), speaker_(epoch) {}
+    SpeakerPlatform(const SoundPath& path, steady_clock::time_point epoch)
+        : epoch_(epoch), speaker_(path, epoch) {}
 
-    SdlSpeaker& Speaker() { return speaker_; }
+    TestSpeaker& Speaker() { return speaker_; }
 
     PitDuration Now() override { return FromNanoseconds(steady_clock::now() - epoch_); }
     TimeOfDay LocalTime() override { return {}; }
@@ -53,18 +83,11 @@ public:
     std::optional<ProgramEnd> EndRequest() override { return std::nullopt; }
     void EnterTextMode() override {}
     void Present(const ScreenModel&) override {}
-    noughts::Speaker& Sound() override { return speaker_; }
+    noughts::Speaker& Sound() override { return speaker_.Output(); }
 
 private:
     steady_clock::time_point epoch_;
-    SdlSpeaker speaker_;
-};
-
-// A private sound server and the SDL driver that reaches it.
-struct SoundPath {
-    const char* name;
-    testing::ServerKind server = testing::ServerKind::pulseAudio;
-    testing::SdlDriver driver = testing::SdlDriver::pulseAudio;
+    TestSpeaker speaker_;
 };
 
 void PrintTo(const SoundPath& path, std::ostream* out) {
@@ -72,11 +95,17 @@ void PrintTo(const SoundPath& path, std::ostream* out) {
 }
 
 const auto soundPaths = ::testing::Values(
-    SoundPath{"PulseAudio", testing::ServerKind::pulseAudio, testing::SdlDriver::pulseAudio},
-    SoundPath{"PipeWirePulse", testing::ServerKind::pipeWire, testing::SdlDriver::pulseAudio},
-    SoundPath{"PipeWireNative", testing::ServerKind::pipeWire, testing::SdlDriver::pipeWire});
+    SoundPath{"StreamOnPulseAudio", testing::ServerKind::pulseAudio,
+              testing::AudioClient::pulseStream},
+    SoundPath{"StreamOnPipeWire", testing::ServerKind::pipeWire, testing::AudioClient::pulseStream},
+    SoundPath{"SdlOnPulseAudio", testing::ServerKind::pulseAudio,
+              testing::AudioClient::sdlPulseAudio},
+    SoundPath{"SdlOnPipeWirePulse", testing::ServerKind::pipeWire,
+              testing::AudioClient::sdlPulseAudio},
+    SoundPath{"SdlOnPipeWireNative", testing::ServerKind::pipeWire,
+              testing::AudioClient::sdlPipeWire});
 
-// Sends this process's own SDL sound to the private server for the test's length.
+// Sends this process's own sound to the private server for the test's length.
 class SpeakerOnServer : public ::testing::Test {
 protected:
     explicit SpeakerOnServer(const SoundPath& path)
@@ -84,8 +113,10 @@ protected:
 
     void SetUp() override {
         std::vector<std::string> settings =
-            server_.ClientEnvironment(server_.SinkName(), path_.driver);
-        settings.emplace_back(testing::PulseServer::deepBufferSetting);
+            server_.ClientEnvironment(server_.SinkName(), path_.client);
+        if (path_.client != testing::AudioClient::pulseStream) {
+            settings.emplace_back(testing::PulseServer::deepBufferSetting);
+        }
         for (const std::string& setting : settings) {
             const std::size_t equals = setting.find('=');
             const std::string name = setting.substr(0, equals);
@@ -113,9 +144,9 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-class PulseSpeaker : public SpeakerOnServer, public ::testing::WithParamInterface<SoundPath> {
+class SpeakerSound : public SpeakerOnServer, public ::testing::WithParamInterface<SoundPath> {
 protected:
-    PulseSpeaker() : SpeakerOnServer(GetParam()) {}
+    SpeakerSound() : SpeakerOnServer(GetParam()) {}
 };
 
 void PlayComputerMove(Console& console) {
@@ -130,12 +161,12 @@ void PlayWinSweep(Console& console) {
     }
 }
 
-TEST_P(PulseSpeaker, TheGamesPhrasesSoundAsQueued) {
+TEST_P(SpeakerSound, TheGamesPhrasesSoundAsQueued) {
     constexpr int repeats = 3;
     {
-        SpeakerPlatform platform(steady_clock::now());
+        SpeakerPlatform platform(path_, steady_clock::now());
         // No conversion between the speaker and the sink, so the samples come back as rendered.
-        ASSERT_EQ(platform.Speaker().WaitForDevice(10s), testing::PulseServer::sampleRateHz);
+        ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
         Console console(platform);
         // As the game plays them: the computer's move, a win's sweep, a refused answer's
         // beep. Three times, so that a tone spoilt by a stalled output is told from a fault.
@@ -147,7 +178,7 @@ TEST_P(PulseSpeaker, TheGamesPhrasesSoundAsQueued) {
             console.Beep();
             std::this_thread::sleep_for(600ms);
         }
-        ASSERT_TRUE(platform.Speaker().WaitForQuietClose(10s));
+        ASSERT_TRUE(platform.Speaker().WaitQuiet());
     }
     ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
     const testing::Recording recording = recording_->Snapshot();
@@ -165,37 +196,27 @@ TEST_P(PulseSpeaker, TheGamesPhrasesSoundAsQueued) {
     EXPECT_EQ(phrases.size(), 3u * repeats);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PulseSpeaker, soundPaths,
+INSTANTIATE_TEST_SUITE_P(Paths, SpeakerSound, soundPaths,
                          [](const auto& param) { return std::string(param.param.name); });
-
-// What the server says of the streams playing into it.
-std::string SinkInputs(const testing::PulseServer& server) {
-    test::ChildProcess::Options options;
-    options.environment = test::EnvironmentWith(server.ClientEnvironment());
-    options.output = test::Stream::file;
-    options.outputFile = ::testing::TempDir() + "noughts_sink_inputs_" + std::to_string(getpid());
-    test::ChildProcess pactl({"pactl", "--server=" + server.Address(), "list", "sink-inputs"},
-                             options);
-    return pactl.WaitEnd(10s) == 0 ? pactl.Output() : std::string();
-}
 
 class PipeWireSpeaker : public SpeakerOnServer {
 protected:
     PipeWireSpeaker()
         : SpeakerOnServer(
-              {"PipeWireNative", testing::ServerKind::pipeWire, testing::SdlDriver::pipeWire}) {}
+              {"SdlOnPipeWireNative", testing::ServerKind::pipeWire,
+               testing::AudioClient::sdlPipeWire}) {}
 };
 
 // Where PipeWire's socket exists and no driver is asked for, the speaker plays through SDL's
 // native PipeWire driver, not through PipeWire's pulse server.
 TEST_F(PipeWireSpeaker, PlaysThroughTheNativeDriverWhereNoneIsChosen) {
     ASSERT_EQ(unsetenv("SDL_AUDIODRIVER"), 0);
-    SpeakerPlatform platform(steady_clock::now());
-    ASSERT_EQ(platform.Speaker().WaitForDevice(10s), testing::PulseServer::sampleRateHz);
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
     Console console(platform);
     console.PlayTone(196, 10.0f);
     std::this_thread::sleep_for(100ms);
-    const std::string streams = SinkInputs(server_);
+    const std::string streams = server_.SinkInputs();
     EXPECT_NE(streams.find("Sink Input #"), std::string::npos) << streams;
     EXPECT_EQ(streams.find("client.api = \"pipewire-pulse\""), std::string::npos) << streams;
 }
@@ -212,22 +233,22 @@ void PrintTo(const ServerLoss& c, std::ostream* out) {
     *out << c.name;
 }
 
-class PulseSpeakerServerLoss
+class SpeakerServerLoss
     : public SpeakerOnServer,
       public ::testing::WithParamInterface<std::tuple<SoundPath, ServerLoss>> {
 protected:
-    PulseSpeakerServerLoss() : SpeakerOnServer(std::get<0>(GetParam())) {}
+    SpeakerServerLoss() : SpeakerOnServer(std::get<0>(GetParam())) {}
 };
 
 // The sound server is killed in the middle of a session and a new one takes its socket: the
 // phrases after it is back sound whole.
-TEST_P(PulseSpeakerServerLoss, TheNextPhraseSoundsOnceTheServerIsBack) {
+TEST_P(SpeakerServerLoss, TheNextPhraseSoundsOnceTheServerIsBack) {
     const ServerLoss c = std::get<1>(GetParam());
-    SpeakerPlatform platform(steady_clock::now());
-    ASSERT_EQ(platform.Speaker().WaitForDevice(10s), testing::PulseServer::sampleRateHz);
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
     Console console(platform);
     PlayComputerMove(console);
-    ASSERT_TRUE(platform.Speaker().WaitForQuietClose(10s));
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
     if (c.sounding) {
         // Over half a second, still sounding when the server goes.
         console.PlayTone(196, 10.0f);
@@ -245,7 +266,7 @@ TEST_P(PulseSpeakerServerLoss, TheNextPhraseSoundsOnceTheServerIsBack) {
     PlayComputerMove(console);
     std::this_thread::sleep_for(300ms);
     PlayWinSweep(console);
-    ASSERT_TRUE(platform.Speaker().WaitForQuietClose(10s));
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
 
     ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
     const testing::Recording recording = recording_->Snapshot();
@@ -257,7 +278,7 @@ TEST_P(PulseSpeakerServerLoss, TheNextPhraseSoundsOnceTheServerIsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ways, PulseSpeakerServerLoss,
+    Ways, SpeakerServerLoss,
     ::testing::Combine(soundPaths,
                        ::testing::Values(ServerLoss{"ClosedAndSoundingWhileAway", false, true},
                                          ServerLoss{"SoundingAndSoundingWhileAway", true, true},

@@ -21,8 +21,9 @@ TEST(WindowSound, ACharacterThatCodePage437LacksSoundsTheAlertAndTypesNothing) {
     testing::PulseServer server;
     testing::MonitorRecording monitor(server);
     WindowSession::Options options;
-    options.environment = server.ClientEnvironment();
-    options.environment.emplace_back(testing::PulseServer::deepBufferSetting);
+    // As a player's window plays: no SDL driver chosen, so the speaker's own stream.
+    options.environment =
+        server.ClientEnvironment(server.SinkName(), testing::AudioClient::pulseStream);
     WindowSession session{options};
     ASSERT_TRUE(session.ExpectShown());
     // The euro sign came after the PC's character set.

@@ -1,0 +1,659 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "console/audio/pulse_speaker.hpp"
+
+#include <pulse/pulseaudio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/audio/sound_scheduler.hpp"
+
+namespace noughts {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int sampleRateHz = 48000;
+// The latency asked of the server for the stream: what a sound that follows silence waits
+// before it is heard. It does not bound how much the stream holds: a phrase's tones are written
+// as they come, however far ahead, and wait their turn in the server.
+constexpr pa_usec_t targetLatencyUs = 20000;
+// How long the stream stays uncorked after the last sound. A corked stream lets the server
+// suspend its device; half a second is far longer than any gap inside a phrase and shorter
+// than anyone takes over a move.
+constexpr std::chrono::milliseconds quietSpell{500};
+// A sound that waited for the stream and was over by more than this when the stream became
+// ready is dropped rather than played late.
+constexpr PitDuration staleAfter{pitFrequencyHz / 10};
+// While the server is away, sounds that wait try it again at this pace.
+constexpr std::chrono::milliseconds retryInterval{100};
+// How long the tail of a phrase waits at least for a tone that would follow.
+constexpr PitDuration finishGrace{pitFrequencyHz * 2 / 1000};
+// A command due this soon is written now: the timer would wake for it no earlier.
+constexpr PitDuration dueMargin{pitFrequencyHz * 2 / 1000};
+// The least that is handed to the server at once, but for the end of a phrase: a server that
+// is given a short first tone alone (the computer's 5 ms one) may play it in a block of its
+// own, padded with silence, before the tone that follows reaches it. The console hands that
+// tone over at once; a part held back waits no longer than `holdLimit` for it.
+constexpr std::size_t minimumWriteSamples = 480;  // 10 ms
+constexpr std::chrono::milliseconds holdLimit{1};
+// Silence that begins each new stream (20 ms).
+constexpr std::size_t primingSamples = 960;
+// Silence written after the end of each phrase: a block of PipeWire's graph at its usual
+// sizes and more (21 ms).
+constexpr std::size_t paddingSamples = 1024;
+
+// Each block is written as the next part of the stream. The stream's clock is taken to run
+// with the platform clock from the moment a phrase begins, 10 ms behind it: a phrase starts
+// with that much silence. The screen event a sound belongs to reaches the terminal or the
+// window a moment after the console has handed the sound over, so a sound without that lead
+// came a few milliseconds before its screen; and the server holds that much more than the
+// sound that waits in it, which PipeWire's pulse server needs: it plays a stream only while it
+// holds a whole block of its graph, and leaves a gap in the sound otherwise. The tones after
+// the first are written while the sound before them still waits in the server.
+//
+// The sample across the end of a phrase waits for a tone that would share it, but no longer
+// than the server allows: a server reads its streams ahead of what is heard, by the latency
+// of its sink, and a sample written after it has read up to there would be heard on its own,
+// after a gap. So the tail is due well before the phrase's end on the platform clock: after
+// the console has handed over the tone that follows, which it does while the tone before
+// still has its whole length to sound.
+constexpr SoundScheduler::Timing streamTiming{
+    .leadTime = PitDuration{pitFrequencyHz * 10 / 1000},
+    .minimumLead = PitDuration{0},
+    .joinGap = PitDuration{pitFrequencyHz * 20 / 1000},
+    .finishDelay = PitDuration{-pitFrequencyHz * 12 / 1000},
+};
+
+}  // namespace
+
+struct PulseSpeakerState {
+    // away: the server went after the stream had worked, until a sound finds it back; failed:
+    // for good, when the first connection found no server.
+    enum class Link { connecting, ready, away, failed };
+
+    struct Command {
+        enum class Kind { tone, alert };
+        Kind kind = Kind::tone;
+        Tone tone{};
+        PitDuration at{0};  // the alert's start
+    };
+
+    explicit PulseSpeakerState(SteadyClock::time_point clockEpoch) : epoch(clockEpoch) {}
+
+    PitDuration Now() const { return FromNanoseconds(SteadyClock::now() - epoch); }
+    static std::int64_t FrameAt(PitDuration instant) {
+        return instant.count() * sampleRateHz / pitFrequencyHz;
+    }
+
+    const SteadyClock::time_point epoch;
+
+    // Everything below is guarded by the mainloop's lock: the game thread takes it for each
+    // call, and libpulse's thread holds it while it runs the callbacks.
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    pa_time_event* timer = nullptr;
+    Link link = Link::connecting;
+    bool everReady = false;
+    bool corked = false;
+    SteadyClock::time_point lastTry{};
+    // When a sound or Prepare last asked for the stream.
+    SteadyClock::time_point lastBusy{};
+    // Where the sound written so far ends, on the platform clock, and when the last tone was
+    // written.
+    PitDuration soundEnd{0};
+    PitDuration lastToneAt{0};
+    // The frame that follows the last block written.
+    std::int64_t nextFrame = 0;
+    std::vector<Command> pending;
+    SoundScheduler scheduler{sampleRateHz, streamTiming};
+    // Samples rendered but not yet handed to the server, and since when they wait.
+    std::vector<std::int16_t> unsent;
+    std::optional<SteadyClock::time_point> heldSince;
+    // Sound has been written since the last silence after a phrase.
+    bool unpadded = false;
+
+    // For the waits of the tests, which must not take the mainloop's lock.
+    std::mutex seamMutex;
+    std::condition_variable seamChanged;
+    int readyRateHz = 0;
+    bool gaveUp = false;
+    bool quiet = false;
+    int streamsMade = 0;
+};
+
+namespace {
+
+using State = PulseSpeakerState;
+using Link = State::Link;
+using Command = State::Command;
+
+bool Stale(const Command& command, PitDuration now) {
+    const PitDuration end =
+        command.kind == Command::Kind::tone ? command.tone.End() : command.at + alertLength;
+    return end + staleAfter < now;
+}
+
+void ContextChanged(pa_context* context, void* userdata);
+void StreamChanged(pa_stream* stream, void* userdata);
+void Rearm(State& state);
+void Tick(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
+          void* userdata);
+
+void Release(pa_operation* operation) {
+    if (operation != nullptr) {
+        pa_operation_unref(operation);
+    }
+}
+
+// Drops the sound not yet heard on this side; the next tone starts afresh.
+void ForgetSound(State& state) {
+    state.scheduler.Stop();
+    state.unsent.clear();
+    state.heldSince.reset();
+    state.unpadded = false;
+}
+
+void DropStream(State& state) {
+    if (state.stream != nullptr) {
+        pa_stream_set_state_callback(state.stream, nullptr, nullptr);
+        pa_stream_disconnect(state.stream);
+        pa_stream_unref(state.stream);
+        state.stream = nullptr;
+    }
+}
+
+void DropContext(State& state) {
+    DropStream(state);
+    if (state.context != nullptr) {
+        pa_context_set_state_callback(state.context, nullptr, nullptr);
+        pa_context_disconnect(state.context);
+        pa_context_unref(state.context);
+        state.context = nullptr;
+    }
+}
+
+// The server has gone, or never answered. The objects stay until the next connection replaces
+// them: libpulse is in the middle of telling of their end.
+void LinkLost(State& state) {
+    if (state.link == Link::failed || state.link == Link::away) {
+        return;
+    }
+    ForgetSound(state);
+    if (!state.everReady) {
+        state.link = Link::failed;
+        state.pending.clear();
+        const std::lock_guard seam(state.seamMutex);
+        state.gaveUp = true;
+        state.seamChanged.notify_all();
+        return;
+    }
+    state.link = Link::away;
+    Rearm(state);
+}
+
+void Connect(State& state) {
+    DropContext(state);
+    state.lastTry = SteadyClock::now();
+    state.link = Link::connecting;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(state.loop);
+    state.context = pa_context_new(api, "noughts");
+    if (state.context == nullptr) {
+        LinkLost(state);
+        return;
+    }
+    if (state.timer == nullptr) {
+        // The event belongs to the mainloop and outlives this context; the context only
+        // tells it which clock to count on.
+        state.timer = pa_context_rttime_new(state.context, PA_USEC_INVALID, Tick, &state);
+    }
+    pa_context_set_state_callback(state.context, ContextChanged, &state);
+    if (pa_context_connect(state.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        LinkLost(state);
+    }
+}
+
+void NoteQuiet(State& state, bool quiet) {
+    const std::lock_guard seam(state.seamMutex);
+    state.quiet = quiet;
+    state.seamChanged.notify_all();
+}
+
+void Uncork(State& state) {
+    if (state.corked && state.stream != nullptr) {
+        Release(pa_stream_cork(state.stream, 0, nullptr, nullptr));
+        state.corked = false;
+        NoteQuiet(state, false);
+    }
+}
+
+void Flush(State& state) {
+    state.heldSince.reset();
+    if (state.unsent.empty() || state.stream == nullptr) {
+        state.unsent.clear();
+        return;
+    }
+    Uncork(state);
+    pa_stream_write(state.stream, state.unsent.data(), state.unsent.size() * sizeof(std::int16_t),
+                    nullptr, 0, PA_SEEK_RELATIVE);
+    state.unsent.clear();
+}
+
+void Write(State& state, const SoundScheduler::Block& block) {
+    if (state.stream == nullptr) {
+        return;
+    }
+    if (!block.samples.empty()) {
+        // A phrase that begins after silence starts with the lead that the scheduler placed it
+        // behind.
+        const std::int64_t lead = std::clamp<std::int64_t>(block.startFrame - state.nextFrame, 0,
+                                                           State::FrameAt(streamTiming.leadTime));
+        state.unsent.insert(state.unsent.end(), static_cast<std::size_t>(lead), std::int16_t{0});
+        state.nextFrame = block.startFrame + static_cast<std::int64_t>(block.samples.size());
+    }
+    state.unsent.insert(state.unsent.end(), block.samples.begin(), block.samples.end());
+    state.unpadded = state.unpadded || !block.samples.empty();
+    const bool phraseWritten = !state.scheduler.FinishDue();
+    if (phraseWritten && state.unpadded) {
+        // The sound is written to its end. A server that plays its streams in whole blocks of
+        // its graph (PipeWire's pulse server) keeps a last part shorter than a block until more
+        // comes, which would be heard with the next phrase: silence after the sound carries
+        // it out.
+        state.unsent.insert(state.unsent.end(), paddingSamples, std::int16_t{0});
+        state.unpadded = false;
+    }
+    if (phraseWritten || state.unsent.size() >= minimumWriteSamples) {
+        Flush(state);
+    } else if (!state.unsent.empty() && !state.heldSince) {
+        state.heldSince = SteadyClock::now();
+    }
+    const std::int64_t endFrame =
+        block.startFrame + static_cast<std::int64_t>(block.samples.size());
+    state.soundEnd =
+        std::max(state.soundEnd, PitDuration{endFrame * pitFrequencyHz / sampleRateHz});
+    state.lastBusy = SteadyClock::now();
+}
+
+void Apply(State& state, const Command& command) {
+    const PitDuration now = state.Now();
+    const std::int64_t frame = State::FrameAt(now);
+    if (command.kind == Command::Kind::tone) {
+        state.lastToneAt = now;
+        Write(state, state.scheduler.Queue(command.tone, frame));
+    } else {
+        Write(state, state.scheduler.Alert(now, frame));
+    }
+}
+
+// When a command is to be written: a tone at its start, but at once when it follows sound
+// that is written already, so that it joins that sound as the synthesiser places it. A tone
+// may come early: the console hands each tone over as soon as the sound before it is queued,
+// and the sound before may not have been heard (it was queued while the server was away).
+PitDuration DueAt(const Command& command) {
+    return command.kind == Command::Kind::tone ? command.tone.start : command.at;
+}
+
+// Writes the waiting commands that are due, in order, while the stream is ready.
+void ApplyDue(State& state) {
+    if (state.link != Link::ready) {
+        return;
+    }
+    const PitDuration now = state.Now();
+    const PitDuration written = std::max(now, state.soundEnd) + dueMargin;
+    std::size_t applied = 0;
+    while (applied < state.pending.size() && DueAt(state.pending[applied]) <= written) {
+        Apply(state, state.pending[applied]);
+        ++applied;
+    }
+    state.pending.erase(state.pending.begin(),
+                        state.pending.begin() + static_cast<std::ptrdiff_t>(applied));
+}
+
+// Connects again when the last try lies far enough back; otherwise the timer tries later.
+void Retry(State& state) {
+    if (SteadyClock::now() >= state.lastTry + retryInterval) {
+        Connect(state);
+    } else {
+        Rearm(state);
+    }
+}
+
+void StreamReady(State& state) {
+    state.link = Link::ready;
+    state.everReady = true;
+    state.corked = false;
+    NoteQuiet(state, false);
+    state.lastBusy = SteadyClock::now();
+    ForgetSound(state);
+    const PitDuration now = state.Now();
+    state.soundEnd = now;
+    // A server sets its sink's pace to a new stream as it starts to play it, and the first
+    // samples of the stream were heard cut off from those after them (on PulseAudio and on
+    // PipeWire's pulse server alike): the stream starts with silence instead.
+    state.unsent.assign(primingSamples, std::int16_t{0});
+    Flush(state);
+    std::erase_if(state.pending, [now](const Command& c) { return Stale(c, now); });
+    ApplyDue(state);
+    {
+        const std::lock_guard seam(state.seamMutex);
+        state.readyRateHz = sampleRateHz;
+        ++state.streamsMade;
+        state.seamChanged.notify_all();
+    }
+    Rearm(state);
+}
+
+void OpenStream(State& state) {
+    const pa_sample_spec spec{PA_SAMPLE_S16NE, sampleRateHz, 1};
+    state.stream = pa_stream_new(state.context, "Speaker", &spec, nullptr);
+    if (state.stream == nullptr) {
+        LinkLost(state);
+        return;
+    }
+    pa_stream_set_state_callback(state.stream, StreamChanged, &state);
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatencyUs, &spec));
+    // Playback starts with the first sample written, also after the stream has run dry
+    // between phrases.
+    attributes.prebuf = static_cast<std::uint32_t>(pa_frame_size(&spec));
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    if (pa_stream_connect_playback(state.stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
+                                   nullptr, nullptr) < 0) {
+        LinkLost(state);
+    }
+}
+
+void ContextChanged(pa_context* context, void* userdata) {
+    State& state = *static_cast<State*>(userdata);
+    if (context != state.context) {
+        return;
+    }
+    switch (pa_context_get_state(context)) {
+        case PA_CONTEXT_READY:
+            OpenStream(state);
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            LinkLost(state);
+            break;
+        default:
+            break;
+    }
+}
+
+void StreamChanged(pa_stream* stream, void* userdata) {
+    State& state = *static_cast<State*>(userdata);
+    if (stream != state.stream) {
+        return;
+    }
+    switch (pa_stream_get_state(stream)) {
+        case PA_STREAM_READY:
+            StreamReady(state);
+            break;
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED:
+            LinkLost(state);
+            break;
+        default:
+            break;
+    }
+}
+
+// When the tail of the phrase is to be written: by the stream's clock, which runs from where
+// the written sound began, not by the tones' times. The two part when tones come early (the
+// console hands a tone over as soon as the sound before it is queued, and a sound queued
+// while the server was away was never heard) or late (after waiting for the stream).
+// Never sooner than `finishGrace` after the last tone came: the console hands the tone that
+// follows a short one (the computer's first) over at once.
+std::optional<PitDuration> FinishDue(const State& state) {
+    if (!state.scheduler.FinishDue()) {
+        return std::nullopt;
+    }
+    return std::max(state.soundEnd + streamTiming.finishDelay, state.lastToneAt + finishGrace);
+}
+
+// The timer's next work: the tail of a phrase, a try while the server is away and sounds
+// wait, or the cork after a quiet spell.
+std::optional<SteadyClock::time_point> NextWork(const State& state) {
+    std::optional<SteadyClock::time_point> next;
+    const auto earliest = [&next](SteadyClock::time_point at) {
+        next = next ? std::min(*next, at) : at;
+    };
+    if (state.heldSince) {
+        earliest(*state.heldSince + holdLimit);
+    }
+    if (const auto due = FinishDue(state)) {
+        earliest(state.epoch + ToNanosecondsCeil(*due));
+    }
+    if (state.link == Link::away && !state.pending.empty()) {
+        earliest(state.lastTry + retryInterval);
+    }
+    if (state.link == Link::ready && !state.pending.empty()) {
+        earliest(state.epoch + ToNanosecondsCeil(DueAt(state.pending.front()) - dueMargin));
+    }
+    if (state.link == Link::ready && !state.corked && state.pending.empty()) {
+        const auto soundOver = state.epoch + ToNanosecondsCeil(state.soundEnd);
+        earliest(std::max(soundOver, state.lastBusy) + quietSpell);
+    }
+    return next;
+}
+
+void Rearm(State& state) {
+    if (state.timer == nullptr || state.context == nullptr) {
+        return;
+    }
+    const std::optional<SteadyClock::time_point> next = NextWork(state);
+    if (!next) {
+        pa_context_rttime_restart(state.context, state.timer, PA_USEC_INVALID);
+        return;
+    }
+    const auto ahead = std::chrono::ceil<std::chrono::microseconds>(*next - SteadyClock::now());
+    pa_context_rttime_restart(state.context, state.timer,
+                              pa_rtclock_now() + static_cast<pa_usec_t>(std::max<std::int64_t>(
+                                                     ahead.count(), 0)));
+}
+
+void Tick(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const struct timeval* /*when*/,
+          void* userdata) {
+    State& state = *static_cast<State*>(userdata);
+    const PitDuration now = state.Now();
+    if (state.heldSince && SteadyClock::now() >= *state.heldSince + holdLimit) {
+        Flush(state);
+    }
+    if (const auto due = FinishDue(state); due && *due <= now) {
+        Write(state, state.scheduler.Finish(State::FrameAt(now)));
+        // The phrase is written whole. A server that plays its streams in whole blocks
+        // (PipeWire's pulse server) keeps a last part shorter than a block until more comes,
+        // unless the stream is drained.
+
+    }
+    ApplyDue(state);
+    if (state.link == Link::away) {
+        std::erase_if(state.pending, [now](const Command& c) { return Stale(c, now); });
+        if (!state.pending.empty() && SteadyClock::now() >= state.lastTry + retryInterval) {
+            Connect(state);
+        }
+    }
+    if (state.link == Link::ready && !state.corked && !state.scheduler.FinishDue() &&
+        state.pending.empty()) {
+        const auto soundOver = state.epoch + ToNanosecondsCeil(state.soundEnd);
+        if (SteadyClock::now() >= std::max(soundOver, state.lastBusy) + quietSpell) {
+            Release(pa_stream_cork(state.stream, 1, nullptr, nullptr));
+            state.corked = true;
+            NoteQuiet(state, true);
+        }
+    }
+    Rearm(state);
+}
+
+}  // namespace
+
+bool PulseSpeaker::ServerAvailable() {
+    const char* server = std::getenv("PULSE_SERVER");
+    if (server != nullptr && *server != '\0') {
+        return true;
+    }
+    const char* folder = std::getenv("XDG_RUNTIME_DIR");
+    if (folder == nullptr || *folder == '\0') {
+        return false;
+    }
+    const std::string path = std::string(folder) + "/pulse/native";
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+PulseSpeaker::PulseSpeaker(SteadyClock::time_point epoch)
+    : state_(std::make_unique<PulseSpeakerState>(epoch)) {
+    State& state = *state_;
+    state.loop = pa_threaded_mainloop_new();
+    if (state.loop == nullptr) {
+        LinkLost(state);
+        return;
+    }
+    pa_threaded_mainloop_set_name(state.loop, "noughts-pulse");
+    Connect(state);
+    if (pa_threaded_mainloop_start(state.loop) < 0) {
+        DropContext(state);
+        state.link = Link::connecting;
+        LinkLost(state);
+    }
+}
+
+PulseSpeaker::~PulseSpeaker() {
+    State& state = *state_;
+    if (state.loop == nullptr) {
+        return;
+    }
+    pa_threaded_mainloop_lock(state.loop);
+    DropContext(state);
+    if (state.timer != nullptr) {
+        pa_threaded_mainloop_get_api(state.loop)->time_free(state.timer);
+        state.timer = nullptr;
+    }
+    pa_threaded_mainloop_unlock(state.loop);
+    // The thread only waits in poll: it ends at once.
+    pa_threaded_mainloop_stop(state.loop);
+    pa_threaded_mainloop_free(state.loop);
+}
+
+namespace {
+
+// Runs `work` on the state under the mainloop's lock, unless there is no mainloop.
+template <typename Work>
+auto Locked(State& state, Work work) {
+    if (state.loop == nullptr) {
+        return decltype(work())();
+    }
+    pa_threaded_mainloop_lock(state.loop);
+    auto result = work();
+    pa_threaded_mainloop_unlock(state.loop);
+    return result;
+}
+
+void Ask(State& state, const Command& command) {
+    switch (state.link) {
+        case Link::failed:
+            return;
+        case Link::ready:
+            state.pending.push_back(command);
+            ApplyDue(state);
+            Rearm(state);
+            return;
+        case Link::connecting:
+        case Link::away: {
+            const PitDuration now = state.Now();
+            std::erase_if(state.pending, [now](const Command& c) { return Stale(c, now); });
+            state.pending.push_back(command);
+            if (state.link == Link::away) {
+                Retry(state);
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void PulseSpeaker::QueueTone(const Tone& tone) {
+    Locked(*state_, [&] {
+        Ask(*state_, Command{Command::Kind::tone, tone, PitDuration{0}});
+        return 0;
+    });
+}
+
+void PulseSpeaker::Stop() {
+    Locked(*state_, [&] {
+        State& state = *state_;
+        state.pending.clear();
+        ForgetSound(state);
+        if (state.link == Link::ready) {
+            Release(pa_stream_flush(state.stream, nullptr, nullptr));
+        }
+        state.soundEnd = state.Now();
+        Rearm(state);
+        return 0;
+    });
+}
+
+bool PulseSpeaker::Alert() {
+    return Locked(*state_, [&] {
+        State& state = *state_;
+        if (state.link == Link::failed || !state.everReady) {
+            return false;
+        }
+        if (state.link == Link::away) {
+            // The caller sounds it another way; the alert only asks for the next try.
+            Retry(state);
+            return false;
+        }
+        Ask(state, Command{Command::Kind::alert, Tone{}, state.Now()});
+        return true;
+    });
+}
+
+void PulseSpeaker::Prepare() {
+    Locked(*state_, [&] {
+        State& state = *state_;
+        state.lastBusy = SteadyClock::now();
+        if (state.link == Link::away) {
+            Retry(state);
+        } else if (state.link == Link::ready) {
+            Uncork(state);
+            Rearm(state);
+        }
+        return 0;
+    });
+}
+
+int PulseSpeaker::WaitForStream(std::chrono::milliseconds timeout) {
+    State& state = *state_;
+    std::unique_lock lock(state.seamMutex);
+    state.seamChanged.wait_for(lock, timeout,
+                               [&state] { return state.readyRateHz != 0 || state.gaveUp; });
+    return state.gaveUp ? 0 : state.readyRateHz;
+}
+
+bool PulseSpeaker::WaitForQuiet(std::chrono::milliseconds timeout) {
+    State& state = *state_;
+    std::unique_lock lock(state.seamMutex);
+    return state.seamChanged.wait_for(lock, timeout, [&state] { return state.quiet; });
+}
+
+int PulseSpeaker::StreamsMade() {
+    const std::lock_guard lock(state_->seamMutex);
+    return state_->streamsMade;
+}
+
+}  // namespace noughts
