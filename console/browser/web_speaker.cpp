@@ -19,8 +19,7 @@ SoundScheduler* WebSpeaker::Scheduler() {
         // A browser without AudioWorklet plays each block by itself at the frame it names, and
         // needs the lead; the worklet's queue needs none.
         queued_ = page::AudioQueued();
-        scheduler_.emplace(sampleRateHz,
-                           queued_ ? workletTiming : SoundScheduler::scheduledTiming);
+        scheduler_.emplace(sampleRateHz, queued_ ? workletTiming : SoundScheduler::scheduledTiming);
     }
     return &*scheduler_;
 }

@@ -2,8 +2,8 @@
 
 #pragma once
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -17,8 +17,9 @@ namespace noughts {
 
 // The speaker of the browser platform: the synthesiser's samples, scheduled on the page's
 // audio context and played by the speaker's worklet on the audio thread (or, in a browser
-// without AudioWorklet, each block by itself at its frame). Until the first key has started the context, sound is dropped: the console
-// keeps its timing all the same, so the game never waits for the audio.
+// without AudioWorklet, each block by itself at its frame). Until the first key has started the
+// context, sound is dropped: the console keeps its timing all the same, so the game never waits for
+// the audio.
 class WebSpeaker final : public Speaker {
 public:
     // `clock` reads the platform clock.
@@ -39,8 +40,7 @@ private:
     // The scheduler for the running audio context, or none while there is no context.
     SoundScheduler* Scheduler();
     // `tail`: what the worklet plays after the block when nothing follows it.
-    static void Play(const SoundScheduler::Block& block,
-                     std::span<const std::int16_t> tail = {});
+    static void Play(const SoundScheduler::Block& block, std::span<const std::int16_t> tail = {});
 
     std::function<PitDuration()> clock_;
     std::optional<SoundScheduler> scheduler_{};

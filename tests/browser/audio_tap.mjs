@@ -12,7 +12,7 @@
 // page must be opened with its Content-Security-Policy bypassed, as the tap's worklet comes
 // from a blob.
 
-// The part installed in the page.
+// What is installed in the page.
 export function installAudioTap() {
   const tapSource = `
     const quietFrames = Math.round(sampleRate / 4);

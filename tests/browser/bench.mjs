@@ -221,7 +221,12 @@ async function soundRuns(browser, baseUrl) {
                    latency: null};
   for (let g = 0; g < soundGames; ++g) {
     const {page} = await openTappedGame((options) => openGame(browser, baseUrl, options));
-    for (const move of soundMoves) {
+    // The strength first, as a person types it a moment before the first move: the first key
+    // makes the audio context and loads the worklet, which the first phrase would otherwise
+    // wait for (its lag then is the one figure of its own below).
+    await typeKeys(page, soundMoves[0].slice(0, 2));
+    await new Promise((resolve) => setTimeout(resolve, movePauseMs));
+    for (const move of [soundMoves[0].slice(2), ...soundMoves.slice(1)]) {
       await typeKeys(page, move);
       await new Promise((resolve) => setTimeout(resolve, movePauseMs));
     }
@@ -247,6 +252,21 @@ async function soundRuns(browser, baseUrl) {
   return figures;
 }
 
+// The lag of a page's first phrase when it follows the first key at once, as the computer's
+// pair does when the first move is typed with the strength and the starter: the audio context
+// is made and the worklet loaded meanwhile.
+async function firstSoundLags(browser, baseUrl) {
+  const lags = [];
+  for (let g = 0; g < soundGames; ++g) {
+    const {page} = await openTappedGame((options) => openGame(browser, baseUrl, options));
+    await typeKeys(page, soundMoves[0]);
+    await new Promise((resolve) => setTimeout(resolve, movePauseMs));
+    lags.push(...lagsFromScreen(await heardSound(page)).slice(0, 1));
+    await page.close();
+  }
+  return lags;
+}
+
 function soundLine(load, figures) {
   const {lags} = figures;
   const latency = figures.latency ?
@@ -270,6 +290,10 @@ function line(name, figure, against) {
 
 async function soundFigures(browser, url) {
   soundLine('quiet', await soundRuns(browser, url));
+  const first = await firstSoundLags(browser, url);
+  line('sound, first key', `lag median ${median(first).toFixed(1)} ms, worst ` +
+           `${Math.max(...first).toFixed(1)}`,
+       `(${first.length} pages, the first phrase right after the first key)`);
   const unload = loadAllCores();
   try {
     soundLine('all cores busy', await soundRuns(browser, url));

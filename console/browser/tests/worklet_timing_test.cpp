@@ -112,19 +112,18 @@ TEST(WorkletTiming, APhraseStartsWhereTheAudioClockStandsAndPlaysAsOneStream) {
     // pair with the audio clock a callback of 10 ms further on at its second tone than at its
     // first, though both come at once, past the end of the first (5 ms).
     const Case cases[] = {
-        {&pair, PitDuration{0}, 0},    {&pair, PitDuration{0}, sampleRateHz / 100},
-        {&sweep, PitDuration{0}, 0},   {&sweep, 3 * ms, 0},
-        {&sweep, 12 * ms, 0},          {&sweep, PitDuration{0}, sampleRateHz / 100},
+        {&pair, PitDuration{0}, 0},  {&pair, PitDuration{0}, sampleRateHz / 100},
+        {&sweep, PitDuration{0}, 0}, {&sweep, 3 * ms, 0},
+        {&sweep, 12 * ms, 0},        {&sweep, PitDuration{0}, sampleRateHz / 100},
     };
     for (const Case& c : cases) {
         const Played played = PlayAsTheConsole(*c.tones, 7000, c.wakeLate, c.clockAhead);
         const double lengthFrames = (c.tones->back().End() - start).count() * framesPerCount;
         EXPECT_EQ(played.heard.firstFrame, 7000) << "a lead before the first sample";
-        EXPECT_TRUE(played.heard.contiguous) << c.tones->size() << " tones, the clock "
-                                             << c.clockAhead << " frames ahead";
+        EXPECT_TRUE(played.heard.contiguous)
+            << c.tones->size() << " tones, the clock " << c.clockAhead << " frames ahead";
         EXPECT_EQ(played.heard.samples.size(), static_cast<std::size_t>(lengthFrames) + 1);
-        EXPECT_EQ(played.heard.samples,
-                  RenderedInOneGo(*c.tones, played.heard.samples.size()))
+        EXPECT_EQ(played.heard.samples, RenderedInOneGo(*c.tones, played.heard.samples.size()))
             << c.tones->size() << " tones, woken " << c.wakeLate.count() << " counts late";
     }
 }
