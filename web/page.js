@@ -2,11 +2,10 @@
 
 // The page's own script, which the build puts in front of the module's (--pre-js): the canvas,
 // the keyboard and the on-screen key pad, the audio context and the speaker's worklet
-// (speaker-worklet.js), the console font, the screen's
-// text for screen readers and the page's line of text. The module calls the methods of
-// `noughtsPage` (console/browser/page.cpp, page_layout.cpp, screen_reader.cpp); the page calls
-// the module's exports noughts_key_down (console/browser/browser_platform.cpp) and
-// noughts_resize (console/browser/page_layout.cpp).
+// (speaker-worklet.js), the console font, the screen's text for screen readers and the page's
+// line of text. The module calls the methods of `noughtsPage` (console/browser/page.cpp,
+// page_layout.cpp, screen_reader.cpp); the page calls the module's exports noughts_key_down
+// (console/browser/browser_platform.cpp) and noughts_resize (console/browser/page_layout.cpp).
 //
 // Nothing is sent anywhere: the page fetches its own files from its own folder, and that is
 // all (the Content-Security-Policy of index.html holds it to that).
@@ -53,8 +52,8 @@ var noughtsPage = (() => {
   let ended = false;
   let wakeUp = null;    // ends the module's sleep
   let audio = null;     // the AudioContext, made at the first key
-  // The speaker's worklet node, once its module has loaded, and the blocks handed over before;
-  // null for good where it failed to load (the game is then silent).
+  // The speaker's worklet node, once its module has loaded, and the blocks handed over while it
+  // loads (null once it has loaded, or failed to: the game is then silent).
   let speaker = null;
   let speakerWaiting = [];
   // How many frames after the scheduler's frames the worklet plays (speaker-worklet.js).
@@ -600,7 +599,8 @@ var noughtsPage = (() => {
 
     audioQueued: () => Boolean(audio && audio.audioWorklet),
 
-    audioFrame: () => (audio ? Math.round(audio.currentTime * audio.sampleRate) - speakerOffset : 0),
+    audioFrame: () =>
+        (audio ? Math.round(audio.currentTime * audio.sampleRate) - speakerOffset : 0),
 
     // While the context rests, its clock stands still: the samples play once it runs again,
     // late by its waking but all in their places.

@@ -8,12 +8,12 @@
 // Each block names the frame it is to start at, on the audio clock as the scheduler sees it
 // (console/audio/sound_scheduler), and plays at that frame moved by an offset. The offset is
 // fixed when a block comes to an empty queue: the block plays from the first quantum rendered
-// after it arrives, with no lead, and the offset is what it took to get there. While the queue holds sound, every block
-// keeps its place against the one before: one that starts where the one before ended follows
-// it to the sample, and a gap between them stays a gap of its length. The main thread is told
-// the offset, which it takes from the audio clock it gives the scheduler, so that the
-// scheduler sees the sound where it plays; and it is told when the queue has run dry, so that
-// it can let the context rest.
+// after it arrives, with no lead, and the offset is what it took to get there. While the queue
+// holds sound, every block keeps its place against the one before: one that starts where the
+// one before ended follows it to the sample, and a gap between them stays a gap of its length.
+// The main thread is told the offset, which it takes from the audio clock it gives the
+// scheduler, so that the scheduler sees the sound where it plays; and it is told when the queue
+// has run dry, so that it can let the context rest.
 //
 // A block comes with its tail: the sample across the end of the sound so far, which the
 // scheduler renders only once it knows that no tone follows (console/browser/worklet_timing).

@@ -35,7 +35,8 @@ function recordSources() {
   window.recordedSources = [];
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function(when = 0, ...rest) {
-    window.recordedSources.push({node: this, context: this.context, end: when + this.buffer.duration,
+    window.recordedSources.push({node: this, context: this.context,
+                                 end: when + this.buffer.duration,
                                  frames: when * this.buffer.sampleRate, length: this.buffer.length,
                                  contextFrame: this.context.currentTime * this.buffer.sampleRate,
                                  stopped: false});

@@ -11,8 +11,8 @@ import {describe, it} from 'node:test';
 import {fileURLToPath} from 'node:url';
 import vm from 'node:vm';
 
-const source = fs.readFileSync(
-    path.join(path.dirname(fileURLToPath(import.meta.url)), '../../web/speaker-worklet.js'), 'utf8');
+const here = path.dirname(fileURLToPath(import.meta.url));
+const source = fs.readFileSync(path.join(here, '../../web/speaker-worklet.js'), 'utf8');
 const quantum = 128;
 
 // A processor of the worklet at frame `startFrame`: send() hands it a message as the page's
