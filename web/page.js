@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 // The page's own script, which the build puts in front of the module's (--pre-js): the canvas,
-// the keyboard and the on-screen key pad, the audio context, the console font, the screen's
-// text for screen readers and the page's line of text. The module calls the methods of
-// `noughtsPage` (console/browser/page.cpp, page_layout.cpp, screen_reader.cpp); the page calls
-// the module's exports noughts_key_down (console/browser/browser_platform.cpp) and
-// noughts_resize (console/browser/page_layout.cpp).
+// the keyboard and the on-screen key pad, the audio context and the speaker's worklet
+// (speaker-worklet.js), the console font, the screen's text for screen readers and the page's
+// line of text. The module calls the methods of `noughtsPage` (console/browser/page.cpp,
+// page_layout.cpp, screen_reader.cpp); the page calls the module's exports noughts_key_down
+// (console/browser/browser_platform.cpp) and noughts_resize (console/browser/page_layout.cpp).
 //
 // Nothing is sent anywhere: the page fetches its own files from its own folder, and that is
 // all (the Content-Security-Policy of index.html holds it to that).
@@ -38,7 +38,7 @@ var noughtsPage = (() => {
       new URLSearchParams(location.search).get('timeofday') || '');
   const keyNameBytes = 64;
   // How long the audio context runs on after the last sound; while it runs, the browser's audio
-  // thread wakes a hundred times a second, silent or not.
+  // thread wakes a hundred times a second, silent or not, and the speaker's worklet with it.
   const quietSpellMs = 500;
   // The most the console font may unpack to, as the native reader has it.
   const maxFontBytes = 1 << 20;
@@ -52,6 +52,22 @@ var noughtsPage = (() => {
   let ended = false;
   let wakeUp = null;    // ends the module's sleep
   let audio = null;     // the AudioContext, made at the first key
+  // The speaker's worklet node, once its module has loaded, and the blocks handed over while it
+  // loads (null once it has loaded, or failed to: the game is then silent).
+  let speaker = null;
+  let speakerWaiting = [];
+  // How many frames after the scheduler's frames the worklet plays (speaker-worklet.js).
+  let speakerOffset = 0;
+  // The number of the last block handed over, and whether it may still sound.
+  let blocksPosted = 0;
+  let speakerSounding = false;
+  // The blocks the game has handed over in its run so far; they go to the worklet together
+  // when the run ends (a microtask), so that the audio thread never plays the first of a pair
+  // and finds the second missing: it renders a callback's several quanta at once.
+  let speakerOutbox = [];
+  // Whether the page has suspended the context itself, to let it rest.
+  let resting = false;
+  // Without AudioWorklet, the sources scheduled and still to end.
   const playing = new Set();
   let quietTimer = 0;
   let frameShown = false;
@@ -74,7 +90,8 @@ var noughtsPage = (() => {
   function restAudioWhenQuiet() {
     clearTimeout(quietTimer);
     quietTimer = setTimeout(() => {
-      if (audio && playing.size === 0 && audio.state === 'running') {
+      if (audio && playing.size === 0 && !speakerSounding && audio.state === 'running') {
+        resting = true;
         audio.suspend().catch(soundless);
       }
     }, quietSpellMs);
@@ -89,11 +106,88 @@ var noughtsPage = (() => {
         return;
       }
       audio = new Context({latencyHint: 'interactive'});
+      if (audio.audioWorklet) {
+        startSpeaker();
+      }
+      audio.addEventListener('error', dropSpeakerQueue);
+      audio.addEventListener('statechange', () => {
+        if (audio.state !== 'running' && !resting) {
+          dropSpeakerQueue();
+        }
+      });
     }
-    if (audio.state === 'suspended') {
-      audio.resume().catch(soundless);
+    resumeAudio();
+    if (playing.size === 0 && !speakerSounding) {
+      restAudioWhenQuiet();
     }
-    if (playing.size === 0) {
+  }
+
+  // When the audio device fails ("The AudioContext encountered an error from the audio
+  // device"), the browser suspends the context. Every key and every phrase tries to resume it,
+  // so that the next phrase after the sound server is back sounds; what the worklet was handed
+  // meanwhile is dropped at each failure, or it would all play at once when the context runs
+  // again, old sound before the new.
+  function resumeAudio() {
+    if (audio.state !== 'running' && audio.state !== 'closed') {
+      resting = false;
+      audio.resume().then(() => {
+        if (audio.state !== 'running') {
+          dropSpeakerQueue();
+        }
+      }, dropSpeakerQueue);
+    }
+  }
+
+  function dropSpeakerQueue() {
+    speakerOutbox = [];
+    if (speaker) {
+      speaker.port.postMessage({stop: true});
+    } else if (speakerWaiting) {
+      speakerWaiting = [];
+    }
+    speakerSounding = false;
+  }
+
+  // The worklet comes from the page's own folder, as the Content-Security-Policy's script-src
+  // has it. Blocks handed over while it loads play as soon as it is there.
+  function startSpeaker() {
+    audio.audioWorklet.addModule('speaker-worklet.js').then(() => {
+      speaker = new AudioWorkletNode(audio, 'noughts-speaker',
+                                     {numberOfInputs: 0, outputChannelCount: [1]});
+      speaker.port.onmessage = onSpeakerMessage;
+      speaker.connect(audio.destination);
+      postBlocks(speakerWaiting);
+      speakerWaiting = null;
+    }, () => {
+      speakerWaiting = null;
+      speakerSounding = false;
+      restAudioWhenQuiet();
+    });
+  }
+
+  function postBlocks(blocks) {
+    if (blocks.length > 0) {
+      speaker.port.postMessage({blocks}, blocks.flatMap((b) => [b.samples.buffer, b.tail.buffer]));
+    }
+  }
+
+  function sendOutbox() {
+    const blocks = speakerOutbox;
+    speakerOutbox = [];
+    if (speaker) {
+      postBlocks(blocks);
+    } else if (speakerWaiting) {
+      speakerWaiting.push(...blocks);
+    }
+  }
+
+  function onSpeakerMessage({data}) {
+    if ('offset' in data) {
+      speakerOffset = data.offset;
+    }
+    // A block posted since is still to sound.
+    if (data.drained === blocksPosted) {
+      speakerSounding = false;
       restAudioWhenQuiet();
     }
   }
@@ -503,15 +597,29 @@ var noughtsPage = (() => {
 
     audioSampleRate: () => (audio ? audio.sampleRate : 0),
 
-    audioFrame: () => (audio ? Math.round(audio.currentTime * audio.sampleRate) : 0),
+    audioQueued: () => Boolean(audio && audio.audioWorklet),
+
+    audioFrame: () =>
+        (audio ? Math.round(audio.currentTime * audio.sampleRate) - speakerOffset : 0),
 
     // While the context rests, its clock stands still: the samples play once it runs again,
     // late by its waking but all in their places.
-    play(samples, startFrame) {
-      if (audio.state === 'suspended') {
-        audio.resume().catch(soundless);
-      }
+    play(samples, startFrame, tail) {
+      resumeAudio();
       clearTimeout(quietTimer);
+      if (audio.audioWorklet) {
+        if (!speaker && !speakerWaiting) {
+          return;  // the worklet failed to load
+        }
+        if (speakerOutbox.length === 0) {
+          queueMicrotask(sendOutbox);
+        }
+        const level = (s) => s / 32768;
+        speakerOutbox.push({frame: startFrame, samples: Float32Array.from(samples, level),
+                            tail: Float32Array.from(tail, level), id: ++blocksPosted});
+        speakerSounding = true;
+        return;
+      }
       const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);
       const data = buffer.getChannelData(0);
       for (let i = 0; i < samples.length; ++i) {
@@ -538,6 +646,7 @@ var noughtsPage = (() => {
         source.disconnect();
       }
       playing.clear();
+      dropSpeakerQueue();
       if (audio) {
         restAudioWhenQuiet();
       }

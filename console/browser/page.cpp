@@ -21,9 +21,11 @@ EM_ASYNC_JS(void, noughts_page_sleep, (double timeoutMs), { await noughtsPage.sl
 EM_JS(void, noughts_page_end, (), { noughtsPage.end(); });
 EM_JS(void, noughts_page_fail, (const char* message), { noughtsPage.fail(UTF8ToString(message)); });
 EM_JS(int, noughts_page_audio_rate, (), { return noughtsPage.audioSampleRate(); });
+EM_JS(int, noughts_page_audio_queued, (), { return noughtsPage.audioQueued() ? 1 : 0; });
 EM_JS(double, noughts_page_audio_frame, (), { return noughtsPage.audioFrame(); });
-EM_JS(void, noughts_page_play, (const std::int16_t* samples, int count, double startFrame), {
-    noughtsPage.play(HEAP16.subarray(samples >> 1, (samples >> 1) + count), startFrame);
+EM_JS(void, noughts_page_play, (const std::int16_t* samples, int count, double startFrame, const std::int16_t* tail, int tailCount), {
+    noughtsPage.play(HEAP16.subarray(samples >> 1, (samples >> 1) + count), startFrame,
+                     HEAP16.subarray(tail >> 1, (tail >> 1) + tailCount));
 });
 EM_JS(void, noughts_page_stop, (), { noughtsPage.stop(); });
 // clang-format on
@@ -65,13 +67,19 @@ int AudioSampleRateHz() {
     return noughts_page_audio_rate();
 }
 
+bool AudioQueued() {
+    return noughts_page_audio_queued() != 0;
+}
+
 std::int64_t AudioFrame() {
     return static_cast<std::int64_t>(std::llround(noughts_page_audio_frame()));
 }
 
-void PlaySamples(std::span<const std::int16_t> samples, std::int64_t startFrame) {
+void PlaySamples(std::span<const std::int16_t> samples, std::int64_t startFrame,
+                 std::span<const std::int16_t> tail) {
     noughts_page_play(samples.data(), static_cast<int>(samples.size()),
-                      static_cast<double>(startFrame));
+                      static_cast<double>(startFrame), tail.data(),
+                      static_cast<int>(tail.size()));
 }
 
 void StopSamples() {

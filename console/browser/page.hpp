@@ -38,10 +38,16 @@ void Fail(std::string_view message);
 // The audio context's sample rate, or 0 while there is no running context (audio starts with
 // the first key, as browsers require).
 int AudioSampleRateHz();
-// The audio context's clock, in sample frames since it started.
+// Whether the samples go to the speaker's worklet (web/speaker-worklet.js), which queues them;
+// false where the browser has no AudioWorklet and each block is played by itself.
+bool AudioQueued();
+// The audio context's clock, in sample frames since it started, less the worklet's offset:
+// the frame that the worklet plays a block named by it at.
 std::int64_t AudioFrame();
-// Plays `samples` on the audio context from frame `startFrame` on.
-void PlaySamples(std::span<const std::int16_t> samples, std::int64_t startFrame);
+// Plays `samples` on the audio context from frame `startFrame` on, and `tail` after them when
+// the worklet has nothing to follow them (no tail where there is no worklet).
+void PlaySamples(std::span<const std::int16_t> samples, std::int64_t startFrame,
+                 std::span<const std::int16_t> tail);
 // Silences everything played or scheduled.
 void StopSamples();
 

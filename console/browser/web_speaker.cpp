@@ -3,6 +3,7 @@
 #include "console/browser/web_speaker.hpp"
 
 #include "console/browser/page.hpp"
+#include "console/browser/worklet_timing.hpp"
 
 namespace noughts {
 
@@ -15,20 +16,30 @@ SoundScheduler* WebSpeaker::Scheduler() {
         return nullptr;
     }
     if (!scheduler_ || scheduler_->SampleRateHz() != sampleRateHz) {
-        scheduler_.emplace(sampleRateHz, SoundScheduler::scheduledTiming);
+        // A browser without AudioWorklet plays each block by itself at the frame it names, and
+        // needs the lead; the worklet's queue needs none.
+        queued_ = page::AudioQueued();
+        scheduler_.emplace(sampleRateHz, queued_ ? workletTiming : SoundScheduler::scheduledTiming);
     }
     return &*scheduler_;
 }
 
-void WebSpeaker::Play(const SoundScheduler::Block& block) {
+void WebSpeaker::Play(const SoundScheduler::Block& block, std::span<const std::int16_t> tail) {
     if (!block.samples.empty()) {
-        page::PlaySamples(block.samples, block.startFrame);
+        page::PlaySamples(block.samples, block.startFrame, tail);
     }
 }
 
 void WebSpeaker::QueueTone(const Tone& tone) {
     if (SoundScheduler* scheduler = Scheduler()) {
-        Play(scheduler->Queue(tone, page::AudioFrame()));
+        const std::int64_t frame = page::AudioFrame();
+        const SoundScheduler::Block block = scheduler->Queue(tone, frame);
+        if (queued_) {
+            const std::vector<std::int16_t> tail = WorkletTail(*scheduler, frame);
+            Play(block, tail);
+        } else {
+            Play(block);
+        }
     }
 }
 
@@ -54,7 +65,11 @@ void WebSpeaker::FinishIfDue() {
     const auto due = FinishDue();
     if (due && *due <= clock_()) {
         if (SoundScheduler* scheduler = Scheduler()) {
-            Play(scheduler->Finish(page::AudioFrame()));
+            const SoundScheduler::Block rest = scheduler->Finish(page::AudioFrame());
+            // For the worklet, the rest is the tail that came with the last block.
+            if (!queued_) {
+                Play(rest);
+            }
         }
     }
 }

@@ -2,8 +2,10 @@
 
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "console/audio/sound_scheduler.hpp"
@@ -14,8 +16,10 @@
 namespace noughts {
 
 // The speaker of the browser platform: the synthesiser's samples, scheduled on the page's
-// audio context. Until the first key has started the context, sound is dropped: the console
-// keeps its timing all the same, so the game never waits for the audio.
+// audio context and played by the speaker's worklet on the audio thread (or, in a browser
+// without AudioWorklet, each block by itself at its frame). Until the first key has started the
+// context, sound is dropped: the console keeps its timing all the same, so the game never waits for
+// the audio.
 class WebSpeaker final : public Speaker {
 public:
     // `clock` reads the platform clock.
@@ -35,10 +39,13 @@ public:
 private:
     // The scheduler for the running audio context, or none while there is no context.
     SoundScheduler* Scheduler();
-    static void Play(const SoundScheduler::Block& block);
+    // `tail`: what the worklet plays after the block when nothing follows it.
+    static void Play(const SoundScheduler::Block& block, std::span<const std::int16_t> tail = {});
 
     std::function<PitDuration()> clock_;
     std::optional<SoundScheduler> scheduler_{};
+    // Whether the scheduler places its blocks for the worklet's queue.
+    bool queued_ = false;
 };
 
 }  // namespace noughts

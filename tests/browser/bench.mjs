@@ -6,15 +6,31 @@
 // - the main thread's busy time while the game waits for a key, and how often it wakes;
 // - on an emulated phone: the same with the key pad shown and hidden, the title time with the
 //   CPU slowed down four times, and what the pad, the manifest, the icons and the worker add
-//   to the first load.
+//   to the first load;
+// - the sound as the audio context renders it (audio_tap.mjs), quiet and with a busy loop on
+//   every core: the computer's pairs and the sweeps of a win heard exact, the lag from the
+//   paint of the screen to the first sample heard, and the whole browser's processor time
+//   while the game waits after a sound.
 // Nothing here passes or fails: the figures go to the README, against the budget.
+// `node bench.mjs --sound-only` measures the sound alone.
 
+import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import {heardSound, lagsFromScreen, openTappedGame} from './audio_tap.mjs';
 import {devices} from './devices.mjs';
-import {launchBrowser, openGame, site, startServer, typeKeys} from './harness.mjs';
+import {
+  launchBrowser,
+  openGame,
+  referenceScreen,
+  site,
+  startServer,
+  typeKeys,
+} from './harness.mjs';
+import {phraseFaults} from './wave_analysis.mjs';
 
 const titleLoads = 15;
 const idleSeconds = 10;
@@ -134,13 +150,194 @@ async function slowPhone(page) {
   await session.send('Emulation.setCPUThrottlingRate', {rate: 4});
 }
 
+// The Weak computer's game that the player wins, a move at a time with a pause after each, as
+// a person plays: the computer's pair after each of the first two moves, the sweep after the
+// third.
+const soundMoves = [['1', 'Enter', '1', 'Enter', '5', 'Enter'], ['3', 'Enter'], ['7', 'Enter']];
+const soundGames = 6;
+const movePauseMs = 1200;
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// Processor time of the browser and every process under it, in seconds, from /proc.
+function browserCpuSeconds(browser) {
+  const ticks = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
+  const children = new Map();
+  const times = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) {
+      continue;
+    }
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+    } catch {
+      continue;  // gone meanwhile
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const parent = Number(fields[1]);
+    if (!children.has(parent)) {
+      children.set(parent, []);
+    }
+    children.get(parent).push(Number(name));
+    times.set(Number(name), (Number(fields[11]) + Number(fields[12])) / ticks);
+  }
+  let total = 0;
+  const pending = [browser.process().pid];
+  while (pending.length > 0) {
+    const pid = pending.pop();
+    total += times.get(pid) || 0;
+    pending.push(...(children.get(pid) || []));
+  }
+  return total;
+}
+
+async function browserCpuShare(browser, seconds) {
+  const before = browserCpuSeconds(browser);
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  return (browserCpuSeconds(browser) - before) / seconds;
+}
+
+// A busy loop on every core, until the returned function is called.
+function loadAllCores() {
+  const loops = Array.from({length: os.availableParallelism()},
+                           () => spawn(process.execPath, ['-e', 'for (;;) {}'], {stdio: 'ignore'}));
+  return () => loops.forEach((loop) => loop.kill());
+}
+
+// Plays soundGames wins and reads what the tap heard: the phrases exact, and the lags.
+async function soundRuns(browser, baseUrl) {
+  const phrases = [];
+  for (let keys = [], before = 0, m = 0; m < soundMoves.length; ++m) {
+    keys.push(...soundMoves[m]);
+    const tones = referenceScreen(keys).tones;
+    phrases.push(tones.slice(before));
+    before = tones.length;
+  }
+  const figures = {pairs: 0, pairsExact: 0, sweeps: 0, sweepsExact: 0, lags: [], faults: [],
+                   latency: null};
+  for (let g = 0; g < soundGames; ++g) {
+    const {page} = await openTappedGame((options) => openGame(browser, baseUrl, options));
+    // The strength first, as a person types it a moment before the first move: the first key
+    // makes the audio context and loads the worklet, which the first phrase would otherwise
+    // wait for (its lag then is the one figure of its own below).
+    await typeKeys(page, soundMoves[0].slice(0, 2));
+    await new Promise((resolve) => setTimeout(resolve, movePauseMs));
+    for (const move of [soundMoves[0].slice(2), ...soundMoves.slice(1)]) {
+      await typeKeys(page, move);
+      await new Promise((resolve) => setTimeout(resolve, movePauseMs));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const heard = await heardSound(page);
+    await page.close();
+    figures.latency = heard.latency;
+    figures.lags.push(...lagsFromScreen(heard));
+    phrases.forEach((phrase, p) => {
+      const sweep = phrase.length > 2;
+      const run = heard.runs[p];
+      const faults = run ? phraseFaults(run.samples, run.sampleRate, phrase) : ['not heard'];
+      figures[sweep ? 'sweeps' : 'pairs'] += 1;
+      figures[sweep ? 'sweepsExact' : 'pairsExact'] += faults.length === 0 ? 1 : 0;
+      if (faults.length > 0) {
+        figures.faults.push(`game ${g + 1}, phrase ${p + 1}: ${faults[0]}`);
+      }
+    });
+    if (heard.runs.length !== phrases.length) {
+      figures.faults.push(`game ${g + 1}: ${heard.runs.length} stretches of sound heard`);
+    }
+  }
+  return figures;
+}
+
+// The lag of a page's first phrase when it follows the first key at once, as the computer's
+// pair does when the first move is typed with the strength and the starter: the audio context
+// is made and the worklet loaded meanwhile.
+async function firstSoundLags(browser, baseUrl) {
+  const lags = [];
+  for (let g = 0; g < soundGames; ++g) {
+    const {page} = await openTappedGame((options) => openGame(browser, baseUrl, options));
+    await typeKeys(page, soundMoves[0]);
+    await new Promise((resolve) => setTimeout(resolve, movePauseMs));
+    lags.push(...lagsFromScreen(await heardSound(page)).slice(0, 1));
+    await page.close();
+  }
+  return lags;
+}
+
+function soundLine(load, figures) {
+  const {lags} = figures;
+  const latency = figures.latency ?
+      `output latency ${(figures.latency.output * 1000).toFixed(1)} ms, base ` +
+          `${(figures.latency.base * 1000).toFixed(1)} ms` :
+      'no latency reported';
+  line(`sound, ${load}`,
+       `sweeps ${figures.sweepsExact} of ${figures.sweeps}, pairs ${figures.pairsExact} of ` +
+           `${figures.pairs} exact`,
+       lags.length === 0 ? 'no lag measured' :
+           `lag median ${median(lags).toFixed(1)} ms, earliest ${Math.min(...lags).toFixed(1)}, ` +
+           `worst ${Math.max(...lags).toFixed(1)} (${lags.length} phrases; ${latency})`);
+  for (const fault of figures.faults.slice(0, 6)) {
+    console.log(`${''.padEnd(22)}${fault}`);
+  }
+}
+
 function line(name, figure, against) {
   console.log(`${name.padEnd(22)}${figure.padEnd(40)}${against}`);
+}
+
+async function soundFigures(browser, url) {
+  soundLine('quiet', await soundRuns(browser, url));
+  const first = await firstSoundLags(browser, url);
+  line('sound, first key', `lag median ${median(first).toFixed(1)} ms, worst ` +
+           `${Math.max(...first).toFixed(1)}`,
+       `(${first.length} pages, the first phrase right after the first key)`);
+  const unload = loadAllCores();
+  try {
+    soundLine('all cores busy', await soundRuns(browser, url));
+  } finally {
+    unload();
+  }
+  // The whole browser while the game waits: before the first key (no audio context yet), and
+  // after a phrase, once the page has let its context rest.
+  const {page} = await openGame(browser, url, {
+    prepare: (opened) => opened.evaluateOnNewDocument(() => {
+      const Context = window.AudioContext;
+      window.AudioContext = class extends Context {
+        constructor(...args) {
+          super(...args);
+          window.benchContext = this;
+        }
+      };
+    }),
+  });
+  const beforeSound = await browserCpuShare(browser, idleSeconds);
+  await typeKeys(page, soundMoves[0]);
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const afterSound = await browserCpuShare(browser, idleSeconds);
+  const state = await page.evaluate(() => window.benchContext?.state ?? 'none');
+  line('idle, whole browser', `${(afterSound * 100).toFixed(2)}% of a core after a sound`,
+       `before the first key ${(beforeSound * 100).toFixed(2)}% (all of Chromium's ` +
+           `processes; the audio context then: ${state})`);
+  await page.close();
 }
 
 const {server, url} = await startServer();
 const browser = await launchBrowser();
 try {
+  if (process.argv.includes('--sound-only')) {
+    await soundFigures(browser, url);
+  } else {
+    await allFigures(browser, url);
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
+
+async function allFigures(browser, url) {
   const {plain, gzip, brotli} = sizes();
   line('module+script', `${kib(gzip)} gzip -9, ${kib(brotli)} brotli`,
        `budget 400 KiB compressed (${kib(plain)} as built)`);
@@ -167,6 +364,8 @@ try {
        `${between.framesPerSecond.toFixed(1)} frames/s, ${between.sleepsPerSecond.toFixed(1)} ` +
            'wake-ups/s (the winning line blinks)');
   await page.close();
+
+  await soundFigures(browser, url);
 
   line('phone: page, app', `${kib(appSizes())} gzip -9`,
        'budget 30 KiB (index.html whole, manifest, icons, worker, licence texts)');
@@ -197,7 +396,4 @@ try {
   } finally {
     await phoneBrowser.close();
   }
-} finally {
-  await browser.close();
-  server.close();
 }

@@ -91,8 +91,10 @@ describe('a whole game', () => {
     for (const file of page) {
       assert.ok(files.has(file), `${file} was not fetched`);
     }
-    // The browser fetches the manifest and its icon in its own time.
-    const own = ['/manifest.webmanifest', '/icon-192.png', '/icon-512.png', '/icon-maskable.png'];
+    // The browser fetches the manifest and its icon in its own time, and the speaker's worklet
+    // with the first key, a fetch that Chromium does not report to the tests.
+    const own = ['/manifest.webmanifest', '/icon-192.png', '/icon-512.png', '/icon-maskable.png',
+                 '/speaker-worklet.js'];
     for (const file of files) {
       assert.ok([...page, ...own].includes(file), `${file} was fetched`);
     }

@@ -1,190 +1,45 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-// The page's tones as samples: every block of samples the page schedules on its audio context
-// is recorded as it is handed over, then played again at the same frames on an offline audio
-// context, and the rendered samples are read back as square waves and held against the tones
-// that the console queues for the same keys on the headless console.
+// The page's tones as samples, both ways the page plays them: through its speaker worklet, and
+// where a browser has no AudioWorklet, each block by itself on an AudioBufferSourceNode. The
+// sound is heard as the audio context renders it (audio_tap.mjs) and read back as square
+// waves, held against the tones that the console queues for the same keys on the headless
+// console.
 
 import assert from 'node:assert/strict';
 import {before, describe, it} from 'node:test';
 
+import {heardSound, openTappedGame} from './audio_tap.mjs';
 import {
   expectScreen,
   referenceScreen,
   serveAndBrowse,
   typeKeys,
 } from './harness.mjs';
-import {analyseWave} from './wave_analysis.mjs';
-
-const pitFrequencyHz = 1193180;
-// The synthesiser's peak level, as the page hands it to Web Audio (int16 / 32768).
-const amplitude = 5000;
-// The edges of a sample placed by its value: exact to much less than this, in samples.
-const edgeTolerance = 0.02;
+import {phraseFaults} from './wave_analysis.mjs';
 
 // The Weak computer's game that the player wins (see page.test.mjs), a move at a time, so that
 // its phrases stand apart as they do when a person plays: the computer's pair after each of
 // the player's first two moves, the sweep of the win after the third.
 const moves = [['1', 'Enter', '1', 'Enter', '5', 'Enter'], ['3', 'Enter'], ['7', 'Enter']];
 
-// Installed in the page before its own script runs: records the audio contexts made and every
-// buffer started, with the frame it starts at and the context's clock at that moment.
-function recordAudio() {
-  window.recordedAudio = {contextsMade: 0, firstKeyAt: null, blocks: []};
-  window.addEventListener('keydown', () => {
-    window.recordedAudio.firstKeyAt ??= window.recordedAudio.contextsMade;
-  }, {capture: true});
-  const Context = window.AudioContext;
-  window.AudioContext = class extends Context {
-    constructor(...args) {
-      super(...args);
-      window.recordedAudio.contextsMade += 1;
-    }
-  };
-  const start = AudioBufferSourceNode.prototype.start;
-  AudioBufferSourceNode.prototype.start = function(when, ...rest) {
-    window.recordedAudio.blocks?.push({
-      frames: when * this.buffer.sampleRate,
-      contextFrame: this.context.currentTime * this.buffer.sampleRate,
-      sampleRate: this.buffer.sampleRate,
-      samples: this.buffer.getChannelData(0).slice(),
-    });
-    return start.call(this, when, ...rest);
-  };
+// Installed in the page before its own script runs, after the tap: the page finds no
+// AudioWorklet, as in a browser that lacks it.
+function hideAudioWorklet() {
+  delete BaseAudioContext.prototype.audioWorklet;
 }
 
-// Plays the recorded blocks at their frames on an offline context (the first block a tenth of
-// a second in) and returns the rendered samples as int16 values, with the sample rate.
-async function replayOffline() {
-  // The offline context's own buffers are no blocks of the page's.
-  const blocks = window.recordedAudio.blocks.splice(0);
-  window.recordedAudio.blocks = null;
-  const sampleRate = blocks[0].sampleRate;
-  const origin = Math.round(blocks[0].frames) - Math.round(sampleRate / 10);
-  const end = Math.max(...blocks.map((b) => Math.round(b.frames) + b.samples.length)) - origin;
-  const offline = new OfflineAudioContext(1, end + sampleRate / 10, sampleRate);
-  for (const block of blocks) {
-    const buffer = offline.createBuffer(1, block.samples.length, sampleRate);
-    buffer.copyToChannel(block.samples, 0);
-    const source = offline.createBufferSource();
-    source.buffer = buffer;
-    source.connect(offline.destination);
-    source.start((Math.round(block.frames) - origin) / sampleRate);
-  }
-  const rendered = (await offline.startRendering()).getChannelData(0);
-  return {sampleRate, samples: Array.from(rendered, (value) => Math.round(value * 32768))};
-}
-
-// Waits until the page has handed over all its sound: no new block for half a second. The
-// test stays off the page's thread meanwhile, so as not to hold up the game's timers.
-async function soundOver(page) {
-  let count = -1;
-  for (;;) {
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    const now = await page.evaluate(() => window.recordedAudio.blocks.length);
-    if (now === count) {
-      return;
-    }
-    count = now;
-  }
-}
-
-const pages = serveAndBrowse();
-
-describe('the tones', () => {
-  let recorded;
-  let rendered;
-  let expected;
-
-  before(async () => {
-    const game = await pages.openGame({prepare: (page) => page.evaluateOnNewDocument(recordAudio)});
-    // The headless console types every key at once, so its tones follow each other back to
-    // back; the phrases are the tones that each move adds.
-    const typed = [];
-    expected = [];
-    let tonesBefore = 0;
-    for (const move of moves) {
-      await typeKeys(game.page, move);
-      typed.push(...move);
-      const reference = referenceScreen(typed);
-      await soundOver(game.page);
-      await expectScreen(game.page, reference, `after ${typed.join(' ')}`);
-      expected.push(reference.tones.slice(tonesBefore));
-      tonesBefore = reference.tones.length;
-    }
-    recorded = await game.page.evaluate(() => ({
-      contextsMade: window.recordedAudio.contextsMade,
-      firstKeyAt: window.recordedAudio.firstKeyAt,
-      blocks: window.recordedAudio.blocks.map(({frames, contextFrame, samples}) =>
-                                                  ({frames, contextFrame, length: samples.length})),
-    }));
-    rendered = await game.page.evaluate(replayOffline);
-    assert.deepEqual(game.problems, []);
-    await game.page.close();
-  });
-
-  it('wait for the first key to start the audio context, and need one only', () => {
-    assert.equal(recorded.firstKeyAt, 0, 'no context before the first key');
-    assert.equal(recorded.contextsMade, 1);
-  });
-
-  it('are scheduled ahead of the audio clock, on whole frames, each block after the last',
-     () => {
-       assert.ok(recorded.blocks.length > 0);
-       let end = -Infinity;
-       for (const block of recorded.blocks) {
-         assert.ok(Math.abs(block.frames - Math.round(block.frames)) < 1e-6, `${block.frames}`);
-         assert.ok(block.frames >= block.contextFrame, 'a block scheduled in the past');
-         assert.ok(Math.round(block.frames) >= end, 'blocks overlap');
-         end = Math.round(block.frames) + block.length;
-       }
-     });
-
-  it('sound the pair and the sweep gapless, at their lengths and frequencies', () => {
-    const {sampleRate, samples} = rendered;
-    const samplesPerCount = sampleRate / pitFrequencyHz;
-    const {runs, edges} = analyseWave(samples, amplitude);
-    assert.deepEqual(expected.map((phrase) => phrase.length), [2, 2, 64]);
-    assert.equal(runs.length, expected.length, 'one stretch of sound per phrase, without gaps');
-    expected.forEach((phrase, p) => {
-      const run = runs[p];
-      const origin = phrase[0].startCounts;
-      const lengthCounts = phrase.at(-1).startCounts + phrase.at(-1).lengthCounts - origin;
-      assert.ok(Math.abs(run.end - run.start - lengthCounts * samplesPerCount) < edgeTolerance,
-                `phrase ${p}: ${run.end - run.start} samples, not ${lengthCounts * samplesPerCount}`);
-      for (const [t, tone] of phrase.entries()) {
-        // Within a tone, every edge comes after a whole half cycle of its square wave: the
-        // timer's count over two, one count longer for the high half of an odd divisor.
-        const halves = [Math.ceil(tone.divisor / 2), Math.floor(tone.divisor / 2)]
-                           .map((counts) => counts * samplesPerCount);
-        const from = run.start + (tone.startCounts - origin) * samplesPerCount;
-        const to = from + tone.lengthCounts * samplesPerCount;
-        const within = edges.filter((edge) => edge > from + edgeTolerance && edge < to - edgeTolerance);
-        assert.ok(within.length >= 1, `phrase ${p}, tone ${t}: no edge`);
-        let previous = from;
-        for (const edge of within) {
-          const half = edge - previous;
-          const fits = halves.some((length) => Math.abs(half - length) < edgeTolerance);
-          assert.ok(fits, `phrase ${p}, tone ${t} (${pitFrequencyHz / tone.divisor} Hz): ` +
-                              `a half cycle of ${half} samples, not ${halves.join(' or ')}`);
-          previous = edge;
-        }
-        const expectedEdges = tone.lengthCounts * samplesPerCount / (halves[0] + halves[1]) * 2;
-        assert.ok(Math.abs(within.length - expectedEdges) <= 1.5,
-                  `phrase ${p}, tone ${t}: ${within.length} edges, not about ${expectedEdges}`);
-      }
-    });
-  });
-});
-
-// Installed in the page before its own script runs: every source started, with the instant its
-// sound ends on the context's clock and whether the page stopped it.
+// Installed in the page before its own script runs: every buffer started, with the frame it
+// starts at and the context's clock at that moment.
 function recordSources() {
   window.recordedSources = [];
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function(when = 0, ...rest) {
     window.recordedSources.push({node: this, context: this.context,
-                                 end: when + this.buffer.duration, stopped: false});
+                                 end: when + this.buffer.duration,
+                                 frames: when * this.buffer.sampleRate, length: this.buffer.length,
+                                 contextFrame: this.context.currentTime * this.buffer.sampleRate,
+                                 stopped: false});
     return start.call(this, when, ...rest);
   };
   const stop = AudioBufferSourceNode.prototype.stop;
@@ -195,6 +50,117 @@ function recordSources() {
     }
     return stop.apply(this, args);
   };
+}
+
+// Installed in the page before its own script runs: every message posted to the speaker's
+// worklet, as what it asks for: blocks or a stop.
+function recordSpeakerMessages() {
+  window.speakerMessages = [];
+  const post = MessagePort.prototype.postMessage;
+  MessagePort.prototype.postMessage = function(message, ...rest) {
+    if (message && message.blocks) {
+      window.speakerMessages.push('blocks');
+    } else if (message && message.stop) {
+      window.speakerMessages.push('stop');
+    }
+    return post.call(this, message, ...rest);
+  };
+}
+
+const ways = [
+  {name: 'through the speaker worklet', worklet: true,
+   prepare: (page) => page.evaluateOnNewDocument(recordSpeakerMessages)},
+  {name: 'without AudioWorklet', worklet: false,
+   prepare: async (page) => {
+     await page.evaluateOnNewDocument(hideAudioWorklet);
+     await page.evaluateOnNewDocument(recordSources);
+   }},
+];
+
+// Waits until the page has handed over all its sound: no new block for half a second. The
+// test stays off the page's thread meanwhile, so as not to hold up the game's timers.
+async function soundOver(page) {
+  let count = -1;
+  for (;;) {
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const now = await page.evaluate(() => window.audioTap.blocks.length);
+    if (now === count) {
+      return;
+    }
+    count = now;
+  }
+}
+
+const pages = serveAndBrowse();
+
+for (const way of ways) {
+  describe(`the tones ${way.name}`, () => {
+    let contextsBeforeKeys;
+    let heard;
+    let expected;
+    let sources;
+    let rested;
+
+    before(async () => {
+      const game = await openTappedGame(pages.openGame, {prepare: way.prepare});
+      contextsBeforeKeys = await game.page.evaluate(() => window.audioTap.contextsMade);
+      // The headless console types every key at once, so its tones follow each other back to
+      // back; the phrases are the tones that each move adds.
+      const typed = [];
+      expected = [];
+      let tonesBefore = 0;
+      for (const move of moves) {
+        await typeKeys(game.page, move);
+        typed.push(...move);
+        const reference = referenceScreen(typed);
+        await soundOver(game.page);
+        await expectScreen(game.page, reference, `after ${typed.join(' ')}`);
+        expected.push(reference.tones.slice(tonesBefore));
+        tonesBefore = reference.tones.length;
+      }
+      heard = await heardSound(game.page);
+      sources = await game.page.evaluate(() => window.recordedSources?.map(
+          ({frames, contextFrame, length}) => ({frames, contextFrame, length})));
+      // Once the sound is over the page suspends the context, so that the audio thread rests.
+      rested = await game.page.waitForFunction(
+          () => window.audioTap.contexts[0].state === 'suspended', {timeout: 5000})
+                   .then(() => true, () => false);
+      assert.deepEqual(game.problems, []);
+      await game.page.close();
+    });
+
+    it('wait for the first key to start the audio context, and need one only', () => {
+      assert.equal(contextsBeforeKeys, 0, 'no context before the first key');
+      assert.equal(heard.contextsMade, 1);
+    });
+
+    it('sound the pair and the sweep gapless, at their lengths and frequencies', () => {
+      assert.deepEqual(expected.map((phrase) => phrase.length), [2, 2, 64]);
+      assert.equal(heard.runs.length, expected.length, 'one stretch of sound per phrase');
+      expected.forEach((phrase, p) => {
+        const run = heard.runs[p];
+        assert.deepEqual(phraseFaults(run.samples, run.sampleRate, phrase), [], `phrase ${p}`);
+      });
+    });
+
+    it('let the audio context rest once the sound is over', () => {
+      assert.ok(rested, 'the context still runs');
+    });
+
+    if (!way.worklet) {
+      it('are scheduled ahead of the audio clock, on whole frames, each block after the last',
+         () => {
+           assert.ok(sources.length > 0);
+           let end = -Infinity;
+           for (const block of sources) {
+             assert.ok(Math.abs(block.frames - Math.round(block.frames)) < 1e-6, `${block.frames}`);
+             assert.ok(block.frames >= block.contextFrame, 'a block scheduled in the past');
+             assert.ok(Math.round(block.frames) >= end, 'blocks overlap');
+             end = Math.round(block.frames) + block.length;
+           }
+         });
+    }
+  });
 }
 
 // Wraps the page's stop: each call records how many sources were still to sound when it was
@@ -213,9 +179,35 @@ function watchStops() {
   };
 }
 
-describe('Esc during the sweep of a win', () => {
-  it('silences every source scheduled', async () => {
-    const game = await pages.openGame({prepare: (page) => page.evaluateOnNewDocument(recordSources)});
+describe('a stop', () => {
+  it('drops what the speaker worklet holds, at once', async () => {
+    const game = await openTappedGame(pages.openGame);
+    // A key makes the context; then two seconds of sound handed over, and the page's stop a
+    // fifth of a second in, as Esc or a new game would.
+    await typeKeys(game.page, ['1']);
+    await game.page.evaluate(async () => {
+      const samples = new Int16Array(2 * noughtsPage.audioSampleRate()).fill(5000);
+      noughtsPage.play(samples, noughtsPage.audioFrame(), new Int16Array(0));
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      noughtsPage.stop();
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+    });
+    const {runs} = await heardSound(game.page);
+    assert.equal(runs.length, 1);
+    // Within half a second: the page lets the context rest half a second after a stop, which
+    // would silence a worklet that had kept its queue by 0.7 s.
+    assert.ok(runs[0].samples.length < runs[0].sampleRate / 2,
+              `${runs[0].samples.length / runs[0].sampleRate} s of the 2 s sounded`);
+    assert.deepEqual(game.problems, []);
+    await game.page.close();
+  });
+
+  it('at Esc after the sweep of a win silences every source scheduled, without AudioWorklet',
+     async () => {
+    const game = await pages.openGame({prepare: async (page) => {
+      await page.evaluateOnNewDocument(hideAudioWorklet);
+      await page.evaluateOnNewDocument(recordSources);
+    }});
     await game.page.evaluate(watchStops);
     await typeKeys(game.page, moves.flat());
     // Well inside the sweep's 1.8 seconds.
@@ -230,4 +222,53 @@ describe('Esc during the sweep of a win', () => {
     assert.deepEqual(game.problems, []);
     await game.page.close();
   });
+});
+
+describe('an audio device that fails', () => {
+  it('drops what the worklet was handed meanwhile, and the phrase after it is back sounds',
+     async () => {
+       const game = await openTappedGame(pages.openGame);
+       const typed = [];
+       const phrases = [];
+       let tonesBefore = 0;
+       async function play(move) {
+         await typeKeys(game.page, move);
+         typed.push(...move);
+         await soundOver(game.page);
+         const tones = referenceScreen(typed).tones;
+         phrases.push(tones.slice(tonesBefore));
+         tonesBefore = tones.length;
+       }
+       await play(moves[0]);
+       // The device fails as the browser has it fail: it suspends the context and reports the
+       // error; until the sound server is back, every resume fails, a little later.
+       await game.page.evaluate(async () => {
+         const context = window.audioTap.contexts[0];
+         const resume = context.resume;
+         window.deviceGone = true;
+         context.resume = function(...args) {
+           return window.deviceGone ?
+               new Promise((resolve, reject) => setTimeout(
+                   () => reject(new DOMException('no device', 'InvalidStateError')), 50)) :
+               resume.apply(this, args);
+         };
+         await context.suspend();
+         context.dispatchEvent(new Event('error'));
+       });
+       await play(moves[1]);
+       await game.page.evaluate(() => {
+         window.deviceGone = false;
+       });
+       await play(moves[2]);
+       // The context takes its time to run again, and the sweep sounds that much later than
+       // it was handed over.
+       await new Promise((resolve) => setTimeout(resolve, 2000));
+       const {runs} = await heardSound(game.page);
+       // The first pair, and the sweep: the pair handed over while the device was gone is
+       // never heard.
+       assert.equal(runs.length, 2, `${runs.length} stretches of sound`);
+       assert.deepEqual(phraseFaults(runs[0].samples, runs[0].sampleRate, phrases[0]), []);
+       assert.deepEqual(phraseFaults(runs[1].samples, runs[1].sampleRate, phrases[2]), []);
+       await game.page.close();
+     });
 });
