@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace noughts::testing {
 
@@ -67,6 +70,13 @@ MonitorRecording::MonitorRecording(const PulseServer& server, const std::string&
     test::ChildProcess::Options options;
     options.environment = test::EnvironmentWith(settings, {"PULSE_LATENCY_MSEC"});
     options.output = test::Stream::pipe;
+    // What parec says of a recording that does not start goes into the failure's message.
+    static std::atomic<int> recordings{0};
+    options.error = test::Stream::file;
+    options.outputFile = (std::filesystem::temp_directory_path() /
+                          ("noughts-parec-" + std::to_string(getpid()) + "-" +
+                           std::to_string(recordings++) + ".log"))
+                             .string();
     try {
         parec_ = std::make_unique<test::ChildProcess>(command, options);
     } catch (...) {
@@ -75,10 +85,13 @@ MonitorRecording::MonitorRecording(const PulseServer& server, const std::string&
     }
     reader_ = std::thread(&MonitorRecording::Read, this);
     if (!WaitForSamples(1, 10000ms)) {
+        const std::string said = parec_->Output();
+        const bool ended = parec_->Ended();
         Stop();
         throw std::runtime_error("parec recorded nothing from " +
-                                 PulseServer::MonitorName(sinkName) + "; the server's logs:\n" +
-                                 server.Log());
+                                 PulseServer::MonitorName(sinkName) + " (" +
+                                 (ended ? "it ended" : "it still ran") + "; it said: " + said +
+                                 "); the server's logs:\n" + server.Log());
     }
     // From here on the sink plays in blocks of the recording's short latency. What came
     // before was played ahead of time, all at once, and would spoil the arrival times.
