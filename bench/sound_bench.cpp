@@ -336,8 +336,7 @@ int MeasureLeaving(const SoundBenchOptions& options) {
              std::to_string(times.size()));
     }
     const double worstExtra = std::max({medians[1], medians[2], medians[3]}) - medians[0];
-    Print({"exit-at-first-prompt",
-           Fixed(medians[2], 1) + " ms with a server that never answers",
+    Print({"exit-at-first-prompt", Fixed(medians[2], 1) + " ms with a server that never answers",
            "dummy driver " + Fixed(medians[0], 1) + " ms, no server " + Fixed(medians[1], 1) +
                " ms, own stream " + Fixed(medians[3], 1) + " ms",
            "no wait for the device", worstExtra < 10.0 ? Verdict::ok : Verdict::miss});
@@ -378,9 +377,8 @@ int MeasurePath(const SoundBenchOptions& options, const SoundPath& path) {
         if (load.kind) {
             running.emplace(*load.kind, load.workers);
         }
-        measured.push_back(
-            PlayBoth(options, server, path.game, path.reference, load.pause, gameMonitor,
-                     referenceMonitor));
+        measured.push_back(PlayBoth(options, server, path.game, path.reference, load.pause,
+                                    gameMonitor, referenceMonitor));
     }
     const testing::Recording gameRecording = gameMonitor.Snapshot();
     const testing::Recording referenceRecording = referenceMonitor.Snapshot();

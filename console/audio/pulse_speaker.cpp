@@ -147,8 +147,7 @@ bool Stale(const Command& command, PitDuration now) {
 void ContextChanged(pa_context* context, void* userdata);
 void StreamChanged(pa_stream* stream, void* userdata);
 void Rearm(State& state);
-void Tick(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
-          void* userdata);
+void Tick(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when, void* userdata);
 
 void Release(pa_operation* operation) {
     if (operation != nullptr) {
@@ -460,9 +459,9 @@ void Rearm(State& state) {
         return;
     }
     const auto ahead = std::chrono::ceil<std::chrono::microseconds>(*next - SteadyClock::now());
-    pa_context_rttime_restart(state.context, state.timer,
-                              pa_rtclock_now() + static_cast<pa_usec_t>(std::max<std::int64_t>(
-                                                     ahead.count(), 0)));
+    pa_context_rttime_restart(
+        state.context, state.timer,
+        pa_rtclock_now() + static_cast<pa_usec_t>(std::max<std::int64_t>(ahead.count(), 0)));
 }
 
 void Tick(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const struct timeval* /*when*/,
@@ -477,7 +476,6 @@ void Tick(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const struct timev
         // The phrase is written whole. A server that plays its streams in whole blocks
         // (PipeWire's pulse server) keeps a last part shorter than a block until more comes,
         // unless the stream is drained.
-
     }
     ApplyDue(state);
     if (state.link == Link::away) {

@@ -24,9 +24,9 @@ namespace noughts {
 // it, or for Finish when none does.
 //
 // The platform clock and the audio clock are lined up whenever nothing sounds or waits to
-// sound, the timing's `leadTime` ahead of the audio clock, so that a tone handed over at its start time is
-// scheduled before it is due. While a phrase sounds only the sample count moves it on, so that
-// the tones keep their exact lengths.
+// sound, the timing's `leadTime` ahead of the audio clock, so that a tone handed over at its start
+// time is scheduled before it is due. While a phrase sounds only the sample count moves it on, so
+// that the tones keep their exact lengths.
 //
 // The console hands a tone over when the one before it has ended, and it follows that one
 // without a gap when the program woke in time, within two player periods. Timers wake later

@@ -91,17 +91,16 @@ TEST_P(GameSound, EveryToneOfAGameThroughToAWinIsHeardAsQueued) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, GameSound,
-    ::testing::Values(
-        SoundPath{"StreamOnPulseAudio", testing::ServerKind::pulseAudio,
-                  testing::AudioClient::pulseStream},
-        SoundPath{"StreamOnPipeWire", testing::ServerKind::pipeWire,
-                  testing::AudioClient::pulseStream},
-        SoundPath{"SdlOnPulseAudio", testing::ServerKind::pulseAudio,
-                  testing::AudioClient::sdlPulseAudio},
-        SoundPath{"SdlOnPipeWirePulse", testing::ServerKind::pipeWire,
-                  testing::AudioClient::sdlPulseAudio},
-        SoundPath{"SdlOnPipeWireNative", testing::ServerKind::pipeWire,
-                  testing::AudioClient::sdlPipeWire}),
+    ::testing::Values(SoundPath{"StreamOnPulseAudio", testing::ServerKind::pulseAudio,
+                                testing::AudioClient::pulseStream},
+                      SoundPath{"StreamOnPipeWire", testing::ServerKind::pipeWire,
+                                testing::AudioClient::pulseStream},
+                      SoundPath{"SdlOnPulseAudio", testing::ServerKind::pulseAudio,
+                                testing::AudioClient::sdlPulseAudio},
+                      SoundPath{"SdlOnPipeWirePulse", testing::ServerKind::pipeWire,
+                                testing::AudioClient::sdlPulseAudio},
+                      SoundPath{"SdlOnPipeWireNative", testing::ServerKind::pipeWire,
+                                testing::AudioClient::sdlPipeWire}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

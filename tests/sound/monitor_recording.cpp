@@ -73,10 +73,10 @@ MonitorRecording::MonitorRecording(const PulseServer& server, const std::string&
     // What parec says of a recording that does not start goes into the failure's message.
     static std::atomic<int> recordings{0};
     options.error = test::Stream::file;
-    options.outputFile = (std::filesystem::temp_directory_path() /
-                          ("noughts-parec-" + std::to_string(getpid()) + "-" +
-                           std::to_string(recordings++) + ".log"))
-                             .string();
+    options.outputFile =
+        (std::filesystem::temp_directory_path() / ("noughts-parec-" + std::to_string(getpid()) +
+                                                   "-" + std::to_string(recordings++) + ".log"))
+            .string();
     try {
         parec_ = std::make_unique<test::ChildProcess>(command, options);
     } catch (...) {

@@ -202,9 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, SpeakerSound, soundPaths,
 class PipeWireSpeaker : public SpeakerOnServer {
 protected:
     PipeWireSpeaker()
-        : SpeakerOnServer(
-              {"SdlOnPipeWireNative", testing::ServerKind::pipeWire,
-               testing::AudioClient::sdlPipeWire}) {}
+        : SpeakerOnServer({"SdlOnPipeWireNative", testing::ServerKind::pipeWire,
+                           testing::AudioClient::sdlPipeWire}) {}
 };
 
 // Where PipeWire's socket exists and no driver is asked for, the speaker plays through SDL's
@@ -233,9 +232,8 @@ void PrintTo(const ServerLoss& c, std::ostream* out) {
     *out << c.name;
 }
 
-class SpeakerServerLoss
-    : public SpeakerOnServer,
-      public ::testing::WithParamInterface<std::tuple<SoundPath, ServerLoss>> {
+class SpeakerServerLoss : public SpeakerOnServer,
+                          public ::testing::WithParamInterface<std::tuple<SoundPath, ServerLoss>> {
 protected:
     SpeakerServerLoss() : SpeakerOnServer(std::get<0>(GetParam())) {}
 };

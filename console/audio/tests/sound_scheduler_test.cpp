@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/audio/tests/rendered_in_one_go.hpp"
+
 namespace noughts {
 namespace {
 
@@ -50,18 +52,6 @@ private:
     std::vector<std::int16_t> samples_{};
     int blocks_ = 0;
 };
-
-// The same tones rendered by one synthesiser in one go, from the first tone's start on.
-std::vector<std::int16_t> RenderedInOneGo(const std::vector<Tone>& tones, std::size_t count) {
-    ToneSynth synth(sampleRateHz);
-    synth.Reanchor(tones.front().start);
-    for (const Tone& tone : tones) {
-        synth.Queue(tone);
-    }
-    std::vector<std::int16_t> samples(count);
-    synth.Render(samples);
-    return samples;
-}
 
 // Feeds `tones` to the scheduler the way the console hands them over: each one when the tone
 // before it ends, `wakeLate` after it on both clocks; the last one is finished when due.
@@ -108,7 +98,8 @@ TEST(SoundScheduler, APhrasePlaysAsOneStreamOfTheSynthesisersSamples) {
             const double lengthFrames = (tones->back().End() - start).count() * framesPerCount;
             // The sample across the end is the last one: partly sound, partly silence.
             EXPECT_EQ(schedule.Samples().size(), static_cast<std::size_t>(lengthFrames) + 1);
-            EXPECT_EQ(schedule.Samples(), RenderedInOneGo(*tones, schedule.Samples().size()))
+            EXPECT_EQ(schedule.Samples(),
+                      test::RenderedInOneGo(*tones, schedule.Samples().size(), sampleRateHz))
                 << tones->size() << " tones, woken " << wakeLate.count() << " counts late";
             EXPECT_EQ(schedule.Blocks(), static_cast<int>(tones->size()) + 1);
         }
@@ -139,7 +130,8 @@ TEST(SoundScheduler, TonesThatComeALittleLateFollowWithoutAGapUpToTheJoinGapInAl
         placed.push_back(MakeTone(placed.back().End(), 16, tone.divisor));
     }
     placed.push_back(MakeTone(placed.back().End() + 13 * ms, 3, divisor523Hz));
-    EXPECT_EQ(schedule.Samples(), RenderedInOneGo(placed, schedule.Samples().size()));
+    EXPECT_EQ(schedule.Samples(),
+              test::RenderedInOneGo(placed, schedule.Samples().size(), sampleRateHz));
     EXPECT_EQ(
         schedule.Samples().size(),
         static_cast<std::size_t>((placed.back().End() - first.start).count() * framesPerCount) + 1);
@@ -198,8 +190,7 @@ TEST(SoundScheduler, SoundThatFellBehindTheAudioClockComesLateRatherThanInThePas
     const std::int64_t lateFrame = firstBlock.startFrame + 5000;
     const auto next = scheduler.Queue(MakeTone(first.End(), 16, divisor523Hz), lateFrame);
     EXPECT_NEAR(static_cast<double>(next.startFrame),
-                static_cast<double>(lateFrame) + timing.leadTime.count() * framesPerCount,
-                1.0);
+                static_cast<double>(lateFrame) + timing.leadTime.count() * framesPerCount, 1.0);
     EXPECT_FALSE(next.samples.empty());
 }
 
@@ -212,8 +203,12 @@ TEST(SoundScheduler, ABlockDueSoonerThanTheMinimumLeadIsMovedAheadByTheLeadTime)
         bool moved;
     };
     const Case cases[] = {
-        {-5000, true}, {0, true}, {1, true}, {minimumLeadFrames - 1, true},
-        {minimumLeadFrames + 1, false}, {1000, false},
+        {-5000, true},
+        {0, true},
+        {1, true},
+        {minimumLeadFrames - 1, true},
+        {minimumLeadFrames + 1, false},
+        {1000, false},
     };
     for (const Case& c : cases) {
         SoundScheduler scheduler(sampleRateHz, timing);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/audio/tests/rendered_in_one_go.hpp"
 #include "console/audio/tone_synth.hpp"
 
 namespace noughts {
@@ -40,17 +41,6 @@ struct Heard {
         samples.insert(samples.end(), block.samples.begin(), block.samples.end());
     }
 };
-
-std::vector<std::int16_t> RenderedInOneGo(const std::vector<Tone>& tones, std::size_t count) {
-    ToneSynth synth(sampleRateHz);
-    synth.Reanchor(tones.front().start);
-    for (const Tone& tone : tones) {
-        synth.Queue(tone);
-    }
-    std::vector<std::int16_t> samples(count);
-    synth.Render(samples);
-    return samples;
-}
 
 std::vector<Tone> Sweep(PitDuration start) {
     std::vector<Tone> sweep;
@@ -123,7 +113,8 @@ TEST(WorkletTiming, APhraseStartsWhereTheAudioClockStandsAndPlaysAsOneStream) {
         EXPECT_TRUE(played.heard.contiguous)
             << c.tones->size() << " tones, the clock " << c.clockAhead << " frames ahead";
         EXPECT_EQ(played.heard.samples.size(), static_cast<std::size_t>(lengthFrames) + 1);
-        EXPECT_EQ(played.heard.samples, RenderedInOneGo(*c.tones, played.heard.samples.size()))
+        EXPECT_EQ(played.heard.samples,
+                  test::RenderedInOneGo(*c.tones, played.heard.samples.size(), sampleRateHz))
             << c.tones->size() << " tones, woken " << c.wakeLate.count() << " counts late";
     }
 }
@@ -163,7 +154,8 @@ TEST(WorkletTiming, AGapInsideAPhraseIsSilenceOfItsLengthBetweenBlocksThatFollow
     heard.Add(scheduler.Queue(second, 100));
     heard.Add(scheduler.Finish(200));
     EXPECT_TRUE(heard.contiguous);
-    EXPECT_EQ(heard.samples, RenderedInOneGo({first, second}, heard.samples.size()));
+    EXPECT_EQ(heard.samples,
+              test::RenderedInOneGo({first, second}, heard.samples.size(), sampleRateHz));
     const auto firstEnd = static_cast<std::size_t>(first.length.count() * framesPerCount);
     std::size_t silent = 0;
     for (std::size_t k = firstEnd + 1; k < heard.samples.size() && heard.samples[k] == 0; ++k) {
