@@ -3,17 +3,16 @@
 #include "console/audio/pulse_speaker.hpp"
 
 #include <pulse/pulseaudio.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "console/audio/sound_environment.hpp"
 #include "console/audio/sound_scheduler.hpp"
 
 namespace noughts {
@@ -142,6 +141,12 @@ bool Stale(const Command& command, PitDuration now) {
     const PitDuration end =
         command.kind == Command::Kind::tone ? command.tone.End() : command.at + alertLength;
     return end + staleAfter < now;
+}
+
+// Drops the waiting commands that would come absurdly late.
+void DropStale(State& state) {
+    const PitDuration now = state.Now();
+    std::erase_if(state.pending, [now](const Command& c) { return Stale(c, now); });
 }
 
 void ContextChanged(pa_context* context, void* userdata);
@@ -341,7 +346,7 @@ void StreamReady(State& state) {
     // PipeWire's pulse server alike): the stream starts with silence instead.
     state.unsent.assign(primingSamples, std::int16_t{0});
     Flush(state);
-    std::erase_if(state.pending, [now](const Command& c) { return Stale(c, now); });
+    DropStale(state);
     ApplyDue(state);
     {
         const std::lock_guard seam(state.seamMutex);
@@ -353,8 +358,8 @@ void StreamReady(State& state) {
 }
 
 void OpenStream(State& state) {
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, sampleRateHz, 1};
-    state.stream = pa_stream_new(state.context, "Speaker", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16NE, sampleRateHz, 1};
+    state.stream = pa_stream_new(state.context, "Speaker", &format, nullptr);
     if (state.stream == nullptr) {
         LinkLost(state);
         return;
@@ -362,10 +367,10 @@ void OpenStream(State& state) {
     pa_stream_set_state_callback(state.stream, StreamChanged, &state);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatencyUs, &spec));
+    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatencyUs, &format));
     // Playback starts with the first sample written, also after the stream has run dry
     // between phrases.
-    attributes.prebuf = static_cast<std::uint32_t>(pa_frame_size(&spec));
+    attributes.prebuf = static_cast<std::uint32_t>(pa_frame_size(&format));
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     if (pa_stream_connect_playback(state.stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
@@ -423,6 +428,17 @@ std::optional<PitDuration> FinishDue(const State& state) {
     return std::max(state.soundEnd + streamTiming.finishDelay, state.lastToneAt + finishGrace);
 }
 
+// When the stream is to be corked: a quiet spell after the sound and the last call for it,
+// while nothing waits to be written.
+std::optional<SteadyClock::time_point> CorkDue(const State& state) {
+    if (state.link != Link::ready || state.corked || state.scheduler.FinishDue() ||
+        !state.pending.empty()) {
+        return std::nullopt;
+    }
+    const auto soundOver = state.epoch + ToNanosecondsCeil(state.soundEnd);
+    return std::max(soundOver, state.lastBusy) + quietSpell;
+}
+
 // The timer's next work: the tail of a phrase, a try while the server is away and sounds
 // wait, or the cork after a quiet spell.
 std::optional<SteadyClock::time_point> NextWork(const State& state) {
@@ -442,9 +458,8 @@ std::optional<SteadyClock::time_point> NextWork(const State& state) {
     if (state.link == Link::ready && !state.pending.empty()) {
         earliest(state.epoch + ToNanosecondsCeil(DueAt(state.pending.front()) - dueMargin));
     }
-    if (state.link == Link::ready && !state.corked && state.pending.empty()) {
-        const auto soundOver = state.epoch + ToNanosecondsCeil(state.soundEnd);
-        earliest(std::max(soundOver, state.lastBusy) + quietSpell);
+    if (const auto corkAt = CorkDue(state)) {
+        earliest(*corkAt);
     }
     return next;
 }
@@ -473,25 +488,18 @@ void Tick(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const struct timev
     }
     if (const auto due = FinishDue(state); due && *due <= now) {
         Write(state, state.scheduler.Finish(State::FrameAt(now)));
-        // The phrase is written whole. A server that plays its streams in whole blocks
-        // (PipeWire's pulse server) keeps a last part shorter than a block until more comes,
-        // unless the stream is drained.
     }
     ApplyDue(state);
     if (state.link == Link::away) {
-        std::erase_if(state.pending, [now](const Command& c) { return Stale(c, now); });
-        if (!state.pending.empty() && SteadyClock::now() >= state.lastTry + retryInterval) {
-            Connect(state);
+        DropStale(state);
+        if (!state.pending.empty()) {
+            Retry(state);
         }
     }
-    if (state.link == Link::ready && !state.corked && !state.scheduler.FinishDue() &&
-        state.pending.empty()) {
-        const auto soundOver = state.epoch + ToNanosecondsCeil(state.soundEnd);
-        if (SteadyClock::now() >= std::max(soundOver, state.lastBusy) + quietSpell) {
-            Release(pa_stream_cork(state.stream, 1, nullptr, nullptr));
-            state.corked = true;
-            NoteQuiet(state, true);
-        }
+    if (const auto corkAt = CorkDue(state); corkAt && SteadyClock::now() >= *corkAt) {
+        Release(pa_stream_cork(state.stream, 1, nullptr, nullptr));
+        state.corked = true;
+        NoteQuiet(state, true);
     }
     Rearm(state);
 }
@@ -499,17 +507,11 @@ void Tick(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const struct timev
 }  // namespace
 
 bool PulseSpeaker::ServerAvailable() {
-    const char* server = std::getenv("PULSE_SERVER");
-    if (server != nullptr && *server != '\0') {
+    if (EnvironmentSetting("PULSE_SERVER")) {
         return true;
     }
-    const char* folder = std::getenv("XDG_RUNTIME_DIR");
-    if (folder == nullptr || *folder == '\0') {
-        return false;
-    }
-    const std::string path = std::string(folder) + "/pulse/native";
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+    const std::optional<std::string> folder = EnvironmentSetting("XDG_RUNTIME_DIR");
+    return folder && SocketAt(*folder + "/pulse/native");
 }
 
 PulseSpeaker::PulseSpeaker(SteadyClock::time_point epoch)
@@ -570,15 +572,13 @@ void Ask(State& state, const Command& command) {
             Rearm(state);
             return;
         case Link::connecting:
-        case Link::away: {
-            const PitDuration now = state.Now();
-            std::erase_if(state.pending, [now](const Command& c) { return Stale(c, now); });
+        case Link::away:
+            DropStale(state);
             state.pending.push_back(command);
             if (state.link == Link::away) {
                 Retry(state);
             }
             return;
-        }
     }
 }
 

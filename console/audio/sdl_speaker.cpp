@@ -4,11 +4,9 @@
 
 #include <SDL.h>
 #include <pthread.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -17,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/audio/sound_environment.hpp"
 #include "console/audio/tone_synth.hpp"
 #include "console/sdl/sdl_subsystem.hpp"
 
@@ -220,25 +219,18 @@ SDL_AudioDeviceID OpenDeviceOn(SdlSpeakerState& state) {
 // its native PipeWire driver kept more sweeps whole under load, at less lag (the README's
 // figures).
 bool PreferPipeWire() {
-    const char* chosen = std::getenv("SDL_AUDIODRIVER");
-    if (chosen != nullptr && *chosen != '\0') {
+    if (SdlDriverChosen()) {
         return false;
     }
-    const char* remote = std::getenv("PIPEWIRE_REMOTE");
-    const std::string name = remote != nullptr && *remote != '\0' ? remote : "pipewire-0";
-    std::string path = name;
-    if (name.front() != '/') {
-        const char* folder = std::getenv("PIPEWIRE_RUNTIME_DIR");
-        if (folder == nullptr || *folder == '\0') {
-            folder = std::getenv("XDG_RUNTIME_DIR");
-        }
-        if (folder == nullptr || *folder == '\0') {
-            return false;
-        }
-        path = std::string(folder) + "/" + name;
+    const std::string name = EnvironmentSetting("PIPEWIRE_REMOTE").value_or("pipewire-0");
+    if (name.front() == '/') {
+        return SocketAt(name);
     }
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+    std::optional<std::string> folder = EnvironmentSetting("PIPEWIRE_RUNTIME_DIR");
+    if (!folder) {
+        folder = EnvironmentSetting("XDG_RUNTIME_DIR");
+    }
+    return folder && SocketAt(*folder + "/" + name);
 }
 
 // Starts SDL's audio, on its native PipeWire driver where that is preferred and starts.

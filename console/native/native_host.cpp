@@ -4,11 +4,10 @@
 
 #include <sys/prctl.h>
 
-#include <cstdlib>
-
 #include "console/audio/pulse_speaker.hpp"
 #include "console/audio/sdl_speaker.hpp"
 #include "console/audio/silent_speaker.hpp"
+#include "console/audio/sound_environment.hpp"
 #include "console/native/local_time.hpp"
 
 namespace noughts {
@@ -22,8 +21,7 @@ std::unique_ptr<Speaker> OpenSound(SoundOutput sound, NativeHost::SteadyTime epo
     // A choice of SDL's driver is a choice of SDL. Otherwise a PulseAudio server, PulseAudio's
     // own or PipeWire's, gets a stream of the speaker's own, which keeps a phrase whole where
     // SDL's output breaks it (the README's figures); SDL plays everywhere else.
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if ((driver == nullptr || *driver == '\0') && PulseSpeaker::ServerAvailable()) {
+    if (!SdlDriverChosen() && PulseSpeaker::ServerAvailable()) {
         return std::make_unique<PulseSpeaker>(epoch);
     }
     return std::make_unique<SdlSpeaker>(epoch);
