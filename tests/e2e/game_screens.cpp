@@ -364,6 +364,37 @@ bool ReachFirstMovePrompt(GamePane& pane) {
     return pane.WaitFor(ShowsMovePrompt, "the move prompt").has_value();
 }
 
+// The move prompt with the answer "5" typed but not entered.
+bool ReachTypedMove(GamePane& pane) {
+    if (!ReachFirstMovePrompt(pane)) {
+        return false;
+    }
+    pane.Type("5");
+    return pane.WaitForTextAt(18, 41, "5").has_value();
+}
+
+// "Impossible move. Press a key": the game waits for a key with the cursor hidden.
+bool ReachKeyWait(GamePane& pane) {
+    if (!ReachFirstMovePrompt(pane)) {
+        return false;
+    }
+    pane.Answer("5");
+    const auto answered = pane.WaitFor(
+        [](const GameScreen& s) {
+            const Board board = ReadBoard(s);
+            return board[4] == 'x' && Count(board, 'o') == 1 && ShowsMovePrompt(s);
+        },
+        "the computer's answer to 5");
+    if (!answered) {
+        return false;
+    }
+    pane.Answer("5");
+    return pane
+        .WaitFor([](const GameScreen& s) { return s.Pane().Contains("Impossible move"); },
+                 "the impossible move's message")
+        .has_value();
+}
+
 void FinishTheGameAndLeave(GamePane& pane) {
     pane.Press({"Enter"});
     const auto game = ContinueGame(pane, 0);

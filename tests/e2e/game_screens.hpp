@@ -60,6 +60,12 @@ enum class Result { playerWin, computerWin, draw };
 // From the title: strength 1 and the player first, up to the game's first move prompt.
 // Returns whether every prompt came.
 bool ReachFirstMovePrompt(GamePane& pane);
+// From the title, as ReachFirstMovePrompt, to the move prompt with the answer "5" typed but
+// not entered.
+bool ReachTypedMove(GamePane& pane);
+// From the title to "Impossible move. Press a key" after "5" was entered twice: the game waits
+// for a key with the cursor hidden.
+bool ReachKeyWait(GamePane& pane);
 
 // Plays one game at the who-starts prompt to its end, starting side `starter` ('1' or '2'),
 // the player always taking the lowest empty square and checking the board after every mark:

@@ -72,29 +72,7 @@ void PrintTo(const OutsideCase& c, std::ostream* out) {
 }
 
 bool Reach(GamePane& pane, Moment moment) {
-    if (!ReachFirstMovePrompt(pane)) {
-        return false;
-    }
-    pane.Type("5");
-    if (moment == Moment::typedAnswer) {
-        return pane.WaitForTextAt(18, 41, "5").has_value();
-    }
-    // The same square again once the computer has answered: "Impossible move. Press a key",
-    // with the cursor hidden.
-    pane.Press({"Enter"});
-    if (!pane.WaitFor(
-            [](const GameScreen& s) {
-                return ReadBoard(s)[4] == 'x' && Count(ReadBoard(s), 'o') == 1 &&
-                       ShowsMovePrompt(s);
-            },
-            "the computer's answer to 5")) {
-        return false;
-    }
-    pane.Answer("5");
-    return pane
-        .WaitFor([](const GameScreen& s) { return s.Pane().Contains("Impossible move"); },
-                 "the impossible move's message")
-        .has_value();
+    return moment == Moment::typedAnswer ? ReachTypedMove(pane) : ReachKeyWait(pane);
 }
 
 class OutsideStopTest : public testing::TestWithParam<OutsideCase> {};
