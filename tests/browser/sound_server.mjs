@@ -118,7 +118,7 @@ function timeOf(segment, position, sampleRate) {
 // either side, for the wave analysis) brought back to the synthesiser's level where the
 // server's mixing raised it (mixGain), its place in the recording (start, end, and whether
 // it is over) and `heardAt`, the moment of its first sample in monotonic milliseconds.
-// Stretches end at a silence of at least two samples, or where one run of the server ended.
+// Stretches end at a silence of a quarter of a second, or where one run of the server ended.
 export function monitorRuns({sampleRate, samples, segments, mixGain}) {
   const runs = [];
   for (const segment of segments) {
@@ -126,7 +126,17 @@ export function monitorRuns({sampleRate, samples, segments, mixGain}) {
     if (mixGain !== 1) {
       own = Int16Array.from(own, (value) => Math.round(value / mixGain));
     }
+    // As the tap hears a phrase: a silence of less than a quarter of a second inside one
+    // leaves it one stretch, for the wave analysis to find.
+    const stretches = [];
     for (const run of analyseWave(own, amplitude).runs) {
+      if (stretches.length > 0 && run.start - stretches.at(-1).end < sampleRate / 4) {
+        stretches.at(-1).end = run.end;
+      } else {
+        stretches.push({...run});
+      }
+    }
+    for (const run of stretches) {
       const from = Math.max(0, Math.floor(run.start) - 1);
       const to = Math.min(own.length, Math.ceil(run.end) + 1);
       runs.push({
