@@ -31,8 +31,8 @@ constexpr pa_usec_t targetLatencyUs = 20000;
 // runs the sink's whole graph in blocks of the least latency that its nodes ask for. From
 // 20 ms that gives blocks of 5.3 ms, each a deadline for the server's second process, and with
 // every core busy some were missed: a block of silence in a sweep, counted as errors of the
-// stream's node. Blocks of 10.7 ms (512 frames) broke one sweep in thirty in the same load,
-// against one in four, and add 6 ms to the sound's lag. PulseAudio mixes in a thread of its own and renders its null sink ahead by
+// stream's node. Blocks of 10.7 ms (512 frames) broke 2 sweeps of 32 in the same load,
+// against 13 of 32, and add 6 ms to the sound's lag. PulseAudio mixes in a thread of its own and renders its null sink ahead by
 // its latency, so there the larger target would only move the sound towards the screen event.
 constexpr std::uint32_t pipeWireBlockFrames = 512;
 constexpr std::uint32_t pipeWireTargetFrames = 4 * pipeWireBlockFrames;
