@@ -32,8 +32,9 @@ constexpr pa_usec_t targetLatencyUs = 20000;
 // 20 ms that gives blocks of 5.3 ms, each a deadline for the server's second process, and with
 // every core busy some were missed: a block of silence in a sweep, counted as errors of the
 // stream's node. Blocks of 10.7 ms (512 frames) broke 2 sweeps of 32 in the same load,
-// against 13 of 32, and add 6 ms to the sound's lag. PulseAudio mixes in a thread of its own and renders its null sink ahead by
-// its latency, so there the larger target would only move the sound towards the screen event.
+// against 13 of 32, and add 6 ms to the sound's lag. PulseAudio mixes in a thread of its own and
+// renders its null sink ahead by its latency, so there the larger target would only move the sound
+// towards the screen event.
 constexpr std::uint32_t pipeWireBlockFrames = 512;
 constexpr std::uint32_t pipeWireTargetFrames = 4 * pipeWireBlockFrames;
 // How long the stream stays uncorked after the last sound. A corked stream lets the server
@@ -380,9 +381,8 @@ void OpenStream(State& state) {
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength =
-        state.pipeWire
-            ? static_cast<std::uint32_t>(pipeWireTargetFrames * pa_frame_size(&format))
-            : static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatencyUs, &format));
+        state.pipeWire ? static_cast<std::uint32_t>(pipeWireTargetFrames * pa_frame_size(&format))
+                       : static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatencyUs, &format));
     // Playback starts with the first sample written, also after the stream has run dry
     // between phrases.
     attributes.prebuf = static_cast<std::uint32_t>(pa_frame_size(&format));
