@@ -48,7 +48,15 @@ constexpr double exactMs = 1000.0 / testing::PulseServer::sampleRateHz;
 // next sound waits for it to open again.
 constexpr milliseconds pauseBeforeMove{300};
 constexpr milliseconds longPauseBeforeMove{800};
-constexpr int recordingLatencyMs = 11;
+// What the recording of a player's sink asks for: as short as the player's own request, never
+// shorter. The lag to the sound is measured to a block of the sink, and the sink's graph runs
+// at the shortest request of its clients, so the path stays as the player alone makes it. SDL
+// asks for 512 samples, on PipeWire's native driver for 1024; the game's stream on PipeWire's
+// pulse server for blocks of 512.
+constexpr int shortRecordingLatencyMs = 11;
+int RecordingLatencyMs(testing::AudioClient client) {
+    return client == testing::AudioClient::sdlPipeWire ? 22 : shortRecordingLatencyMs;
+}
 // The targets for the lag from the screen event to the first sample of its sound.
 constexpr double lagMedianTargetMs = 45.0;
 constexpr double lagWorstTargetMs = 80.0;
@@ -360,10 +368,9 @@ struct Load {
 
 int MeasurePath(const SoundBenchOptions& options, const SoundPath& path) {
     const testing::PulseServer server({gameSink, referenceSink}, path.server);
-    // As short as SDL's own request for 512 samples, never shorter: the lag to the sound is
-    // measured to a block of the sink, and the path stays as the players make it.
-    testing::MonitorRecording gameMonitor(server, gameSink, recordingLatencyMs);
-    testing::MonitorRecording referenceMonitor(server, referenceSink, recordingLatencyMs);
+    testing::MonitorRecording gameMonitor(server, gameSink, RecordingLatencyMs(path.game));
+    // The reference player asks for 512 samples on every driver.
+    testing::MonitorRecording referenceMonitor(server, referenceSink, shortRecordingLatencyMs);
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     const std::vector<Load> loads = {
         {"quiet", std::nullopt, 0},

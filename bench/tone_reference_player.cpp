@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 // The reference for the sound as heard: the game's phrases rendered inside SDL's own audio
-// callback, with the same synthesiser, format and buffer of 512 samples as the game's speaker,
-// so that nothing is ever handed over late. Whatever breaks its sound is the audio path's own
-// doing (the sound server, SDL's audio thread, the machine's load). Usage:
+// callback, with the game speaker's synthesiser and format and SDL's usual buffer of 512
+// samples, so that nothing is ever handed over late. Whatever breaks its sound is the audio path's
+// own doing (the sound server, SDL's audio thread, the machine's load). Usage:
 //   noughts_bench_tone_reference REPEATS
 // plays REPEATS times the computer's two tones and, 0.3 s later, the 64 tones of a win, with
 // 0.3 s of silence after each, then ends.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,16 @@ constexpr int sampleRateHz = 48000;
 // before it is heard. It does not bound how much the stream holds: a phrase's tones are written
 // as they come, however far ahead, and wait their turn in the server.
 constexpr pa_usec_t targetLatencyUs = 20000;
+// PipeWire's pulse server makes a quarter of the stream's target the latency of its node, and
+// runs the sink's whole graph in blocks of the least latency that its nodes ask for. From
+// 20 ms that gives blocks of 5.3 ms, each a deadline for the server's second process, and with
+// every core busy some were missed: a block of silence in a sweep, counted as errors of the
+// stream's node. Blocks of 10.7 ms (512 frames) broke 2 sweeps of 32 in the same load,
+// against 13 of 32, and add 6 ms to the sound's lag. PulseAudio mixes in a thread of its own and
+// renders its null sink ahead by its latency, so there the larger target would only move the sound
+// towards the screen event.
+constexpr std::uint32_t pipeWireBlockFrames = 512;
+constexpr std::uint32_t pipeWireTargetFrames = 4 * pipeWireBlockFrames;
 // How long the stream stays uncorked after the last sound. A corked stream lets the server
 // suspend its device; half a second is far longer than any gap inside a phrase and shorter
 // than anyone takes over a move.
@@ -105,6 +116,8 @@ struct PulseSpeakerState {
     Link link = Link::connecting;
     bool everReady = false;
     bool corked = false;
+    // The server is PipeWire's pulse server.
+    bool pipeWire = false;
     SteadyClock::time_point lastTry{};
     // When a sound or Prepare last asked for the stream.
     SteadyClock::time_point lastBusy{};
@@ -367,7 +380,9 @@ void OpenStream(State& state) {
     pa_stream_set_state_callback(state.stream, StreamChanged, &state);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatencyUs, &format));
+    attributes.tlength =
+        state.pipeWire ? static_cast<std::uint32_t>(pipeWireTargetFrames * pa_frame_size(&format))
+                       : static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatencyUs, &format));
     // Playback starts with the first sample written, also after the stream has run dry
     // between phrases.
     attributes.prebuf = static_cast<std::uint32_t>(pa_frame_size(&format));
@@ -379,6 +394,17 @@ void OpenStream(State& state) {
     }
 }
 
+// The server has said what it is; the stream's request depends on it.
+void ServerKnown(pa_context* context, const pa_server_info* info, void* userdata) {
+    State& state = *static_cast<State*>(userdata);
+    if (context != state.context || state.link != Link::connecting) {
+        return;
+    }
+    state.pipeWire = info != nullptr && info->server_name != nullptr &&
+                     std::strstr(info->server_name, "PipeWire") != nullptr;
+    OpenStream(state);
+}
+
 void ContextChanged(pa_context* context, void* userdata) {
     State& state = *static_cast<State*>(userdata);
     if (context != state.context) {
@@ -386,7 +412,11 @@ void ContextChanged(pa_context* context, void* userdata) {
     }
     switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY:
-            OpenStream(state);
+            if (pa_operation* asked = pa_context_get_server_info(context, ServerKnown, &state)) {
+                pa_operation_unref(asked);
+            } else {
+                LinkLost(state);
+            }
             break;
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:

@@ -27,6 +27,11 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int wantedSampleRateHz = 48000;
 constexpr Uint16 wantedBufferSamples = 512;  // about 10.7 ms at 48000 Hz
+// SDL's native PipeWire driver asks the graph for blocks of the buffer's size, and the callback
+// must fill each block in time, on a thread of the game's: with every core busy, blocks of 512
+// samples went missing in a third of the sweeps, blocks of 1024 in none of 16, for 10 ms more
+// lag.
+constexpr Uint16 pipeWireBufferSamples = 1024;
 // How long the device stays open after the last sound. SDL's audio thread runs for every
 // buffer while the device is open, silent or not, so an open device costs about as much as
 // a polling loop at 94 Hz. Half a second is far longer than any gap inside the game's
@@ -196,7 +201,10 @@ SDL_AudioDeviceID OpenDeviceOn(SdlSpeakerState& state) {
     wanted.freq = wantedSampleRateHz;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
-    wanted.samples = wantedBufferSamples;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    wanted.samples = driver != nullptr && std::strcmp(driver, "pipewire") == 0
+                         ? pipeWireBufferSamples
+                         : wantedBufferSamples;
     wanted.callback = RenderAudio;
     wanted.userdata = &state;
     SDL_AudioSpec obtained{};

@@ -56,6 +56,10 @@ TEST_P(GameSound, EveryToneOfAGameThroughToAWinIsHeardAsQueued) {
         // The game's own stream, which stays connected while the game runs, and not SDL's.
         const std::string streams = server.SinkInputs();
         EXPECT_NE(streams.find("media.name = \"Speaker\""), std::string::npos) << streams;
+        if (server.Kind() == testing::ServerKind::pipeWire) {
+            // Blocks of 10.7 ms for the graph, not the 5.3 ms that a busy machine breaks.
+            EXPECT_NE(streams.find("node.latency = \"512/48000\""), std::string::npos) << streams;
+        }
     }
     pane.Answer("1");
 
