@@ -27,16 +27,18 @@ export function monotonicMs() {
   return Number(process.hrtime.bigint()) / 1e6;
 }
 
-// Starts a server of `kind` and its recording. Gives {environment, sampleRate, kill(),
+// Starts a server of `kind` and its recording, at the recording latency the native tests
+// use unless `recordingLatencyMs` says otherwise. Gives {environment, sampleRate, kill(),
 // restart(), recording(), close()}; the commands resolve once the program has carried them
 // out, and reject with what it said when it could not.
-export async function startSoundServer(kind) {
+export async function startSoundServer(kind, {recordingLatencyMs} = {}) {
   const program = process.env.NOUGHTS_SOUND_SERVER;
   if (!program) {
     throw new Error('NOUGHTS_SOUND_SERVER is not set: run the browser tests through ' +
                     'scripts/test-web');
   }
-  const child = spawn(program, [kind], {stdio: ['pipe', 'pipe', 'inherit']});
+  const child = spawn(program, [kind, ...(recordingLatencyMs ? [`${recordingLatencyMs}`] : [])],
+                      {stdio: ['pipe', 'pipe', 'inherit']});
   const lines = readline.createInterface({input: child.stdout});
   const waiting = [];
   let ended = null;

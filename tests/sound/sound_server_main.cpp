@@ -4,7 +4,7 @@
 // tests' PulseServer with one null sink, and the recording of its monitor, driven from the
 // standard input.
 //
-//   noughts_test_sound_server pulseaudio|pipewire
+//   noughts_test_sound_server pulseaudio|pipewire [RECORDING_LATENCY_MS]
 //
 // Once the server takes clients and the recording runs, prints one line of JSON: the
 // settings a client needs to play into the sink ({"environment": {NAME: value...}, "sink",
@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -61,8 +62,8 @@ void Answer(const std::string& json) {
 // that it records from, and the samples of the next one start afresh.
 class Session {
 public:
-    explicit Session(ServerKind kind) : server_({"noughts"}, kind) {
-        recording_ = std::make_unique<MonitorRecording>(server_);
+    Session(ServerKind kind, int latencyMs) : server_({"noughts"}, kind), latencyMs_(latencyMs) {
+        Record();
     }
 
     std::string Ready() const {
@@ -85,7 +86,7 @@ public:
     void Restart() {
         EndRecording();
         server_.Restart();
-        recording_ = std::make_unique<MonitorRecording>(server_);
+        Record();
     }
 
     void Save(const std::string& file) {
@@ -121,6 +122,10 @@ public:
     }
 
 private:
+    void Record() {
+        recording_ = std::make_unique<MonitorRecording>(server_, server_.SinkName(), latencyMs_);
+    }
+
     void EndRecording() {
         if (recording_) {
             finished_.push_back(recording_->Snapshot());
@@ -129,6 +134,7 @@ private:
     }
 
     PulseServer server_;
+    int latencyMs_;
     std::unique_ptr<MonitorRecording> recording_;
     std::vector<Recording> finished_;
 };
@@ -140,13 +146,19 @@ static_assert(std::chrono::steady_clock::is_steady);
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string kindName = argc == 2 ? argv[1] : "";
-    if (kindName != "pulseaudio" && kindName != "pipewire") {
-        std::cerr << "usage: noughts_test_sound_server pulseaudio|pipewire\n";
+    const std::string kindName = argc >= 2 ? argv[1] : "";
+    int latencyMs = MonitorRecording::defaultLatencyMs;
+    if (argc == 3) {
+        latencyMs = std::atoi(argv[2]);
+    }
+    if ((kindName != "pulseaudio" && kindName != "pipewire") || argc > 3 || latencyMs <= 0) {
+        std::cerr << "usage: noughts_test_sound_server pulseaudio|pipewire "
+                     "[RECORDING_LATENCY_MS]\n";
         return 2;
     }
     try {
-        Session session(kindName == "pulseaudio" ? ServerKind::pulseAudio : ServerKind::pipeWire);
+        Session session(kindName == "pulseaudio" ? ServerKind::pulseAudio : ServerKind::pipeWire,
+                        latencyMs);
         Answer(session.Ready());
         std::string line;
         while (std::getline(std::cin, line)) {
