@@ -16,6 +16,7 @@
 //   busy, the lag to the first sample that the sink's monitor gives.
 // Nothing here passes or fails: the figures go to the README, against the budget.
 // `node bench.mjs --sound-only` measures the sound alone.
+// `--recording-latency=MS` records the real servers' sinks at another latency than 100 ms.
 
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -313,11 +314,14 @@ async function serverSoundRuns(browser, baseUrl, sound, pauseMs) {
 }
 
 // The rows through each real server: quiet, with pauses of 0.8 s before each move, with every
-// core busy and with the memory busy.
+// core busy and with the memory busy. `--recording-latency=MS` records the sink's monitor at
+// another latency than the tests' 100 ms.
 async function serverSoundFigures(url) {
   const names = {pulseaudio: 'PulseAudio', pipewire: 'PipeWire'};
+  const latency = process.argv.find((arg) => arg.startsWith('--recording-latency='));
+  const recordingLatencyMs = latency ? Number(latency.split('=')[1]) : undefined;
   for (const kind of serverKinds) {
-    const sound = await startSoundServer(kind);
+    const sound = await startSoundServer(kind, {recordingLatencyMs});
     const browser = await launchBrowserOn(sound);
     try {
       for (const {load, pauseMs, start} of [
