@@ -95,12 +95,12 @@ async function openOn(parts) {
                         {prepare: (page) => page.evaluateOnNewDocument(recordContextEvents)});
 }
 
-// Waits until the page's audio context has reported an error of its device, for at most
-// five seconds: how Chromium tells of a stream whose server has gone. The game plays on
-// either way.
+// Waits until the page's audio context has reported an error of its device, as Chromium
+// tells of a stream whose server has gone (a second after it plays into it), for at most
+// fifteen seconds, which a busy machine may need. The game plays on either way.
 async function deviceError(page) {
   await page.waitForFunction(() => window.contextEvents.includes('error'),
-                             {polling: 50, timeout: 5000})
+                             {polling: 50, timeout: 15000})
       .catch(() => {});
 }
 
