@@ -55,13 +55,14 @@ struct Options {
     int responseKeys = 200;
 };
 
-// The game with its window on `display`, its output thrown away; killed at once if it still
-// runs when the object goes.
-test::ChildProcess StartGame(const std::string& path, const std::string& display) {
+// The game with its window on `display` and its sound as `audio` (NAME=value) sets it, its
+// output thrown away; killed at once if it still runs when the object goes.
+test::ChildProcess StartGame(const std::string& path, const std::string& display,
+                             const std::vector<std::string>& audio) {
+    std::vector<std::string> settings = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"};
+    settings.insert(settings.end(), audio.begin(), audio.end());
     test::ChildProcess::Options options;
-    options.environment = test::EnvironmentWith(
-        {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
-        {"WAYLAND_DISPLAY"});
+    options.environment = test::EnvironmentWith(settings, {"WAYLAND_DISPLAY"});
     options.stopSignal = SIGKILL;
     return test::ChildProcess{{path, "--window"}, options};
 }
@@ -165,74 +166,160 @@ std::optional<Clock::time_point> WaitForCell(XProbe& x, const PixelScreen& reade
     }
 }
 
-// Plays games at the who-starts prompt, the player first, until the player wins one. Returns
-// whether it did, at the between-games prompt, and the time the banner's sweep took from its
-// first write to its last.
+// Waits until the window's board shows `shows`, reading the board's rows alone at each change,
+// so that the reading keeps up with the game. Returns the moment of the change after which it
+// did. `window`: a grab of the whole window, for its size.
+std::optional<Clock::time_point> WaitForBoard(XProbe& x, const PixelScreen& reader,
+                                              const WindowPixels& window,
+                                              const std::function<bool(const test::Board&)>& shows,
+                                              Clock::duration limit) {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int width = 0;
+    int height = 0;
+    reader.CellBounds(window.windowWidth, window.windowHeight, test::SquareRow(1),
+                      test::SquareColumn(1), left, top, width, height);
+    reader.CellBounds(window.windowWidth, window.windowHeight, test::SquareRow(9),
+                      test::SquareColumn(9), right, bottom, width, height);
+    const auto deadline = Clock::now() + limit;
+    Clock::time_point changed = Clock::now();
+    for (;;) {
+        const auto board =
+            ReadBoard(reader, x.Grab(left, top, right + width - left, bottom + height - top));
+        if (board && shows(*board)) {
+            return changed;
+        }
+        const auto next = x.NextDamage(deadline);
+        if (!next) {
+            return std::nullopt;
+        }
+        changed = *next;
+    }
+}
+
+// What one game in the window showed, with the moments the sound is matched to.
+struct WindowGame {
+    bool playerWon = false;
+    // The player's win: the time the banner's sweep took from its first write to its last.
+    std::optional<Clock::duration> sweep;
+    // When each of the computer's marks appeared.
+    std::vector<Clock::time_point> answers;
+    // A win: when its banner's first write ("\xFEYOU" or "\xFEI" from column 3) appeared.
+    std::optional<Clock::time_point> bannerStart;
+    std::string failure;
+};
+
+// Plays one game from the who-starts prompt, the player first and playing to win, to the
+// between-games prompt. The player waits `pause` before each move, taking in the window's
+// changes meanwhile, so that the next change is reported afresh.
+WindowGame PlayGame(XProbe& x, const PixelScreen& reader, milliseconds pause) {
+    WindowGame record;
+    x.Press("1");
+    x.Press("Return");
+    for (int move = 1;; ++move) {
+        const auto shown = WaitForScreen(
+            x,
+            [&](const WindowPixels& p) {
+                const auto board = ReadBoard(reader, p);
+                return board && reader.Shows(p, movePrompt) &&
+                       test::Count(*board, 'x') == move - 1 && test::Count(*board, 'o') == move - 1;
+            },
+            5s);
+        if (!shown) {
+            record.failure = "no move prompt for move " + std::to_string(move);
+            return record;
+        }
+        const auto until = Clock::now() + pause;
+        while (x.NextDamage(until)) {
+        }
+        const WindowPixels window = x.Grab();
+        test::Board board = *ReadBoard(reader, window);
+        const int chosen = test::ChooseSquare(board);
+        board[static_cast<std::size_t>(chosen - 1)] = 'x';
+        const std::string square = std::to_string(chosen);
+        x.Press(square.c_str());
+        x.Press("Return");
+        if (test::HasLine(board, 'x')) {
+            // "\xFEYOU" is written first at column 3, and last at column 34 (its 'Y' at 35),
+            // 62 tones later; "WIN\xFE" last at column 41, after the 63rd tone.
+            const auto first = WaitForCell(x, reader, window, 14, 4, 'Y', 5s);
+            const auto last =
+                first ? WaitForCell(x, reader, window, 14, 41, 'W', 5s) : std::nullopt;
+            if (!last) {
+                record.failure = "no banner sweep after the player's line";
+                return record;
+            }
+            record.playerWon = true;
+            record.sweep = *last - *first;
+            record.bannerStart = *first;
+        } else if (test::Count(board, ' ') > 0) {
+            const auto answered = WaitForBoard(
+                x, reader, window,
+                [move](const test::Board& now) { return test::Count(now, 'o') == move; }, 5s);
+            if (!answered) {
+                record.failure = "no answer to move " + std::to_string(move);
+                return record;
+            }
+            record.answers.push_back(*answered);
+            const auto now = ReadBoard(reader, x.Grab());
+            if (now && test::HasLine(*now, 'o')) {
+                const auto banner = WaitForCell(x, reader, window, 14, 4, 'I', 5s);
+                if (!banner) {
+                    record.failure = "no banner after the computer's line";
+                    return record;
+                }
+                record.bannerStart = *banner;
+            }
+        }
+        const auto next = WaitForScreen(
+            x,
+            [&](const WindowPixels& p) {
+                const auto now = ReadBoard(reader, p);
+                return reader.Shows(p, betweenGamesPrompt) ||
+                       (now && test::Count(*now, 'x') == move && test::Count(*now, 'o') == move &&
+                        reader.Shows(p, movePrompt));
+            },
+            10s);
+        if (!next) {
+            record.failure = "no screen after move " + std::to_string(move);
+            return record;
+        }
+        if (reader.Shows(x.Grab(), betweenGamesPrompt)) {
+            return record;
+        }
+    }
+}
+
+// From the between-games prompt to the next game's who-starts prompt.
+bool NextGame(XProbe& x, const PixelScreen& reader, std::string& failure) {
+    x.Press("space");
+    if (!WaitForScreen(
+            x, [&](const WindowPixels& p) { return reader.Shows(p, starterPrompt); }, 5s)) {
+        failure = "no who-starts prompt after a game";
+        return false;
+    }
+    return true;
+}
+
+// Plays games at the who-starts prompt until the player wins one. Returns whether it did, at
+// the between-games prompt, and the time the banner's sweep took from its first write to its
+// last.
 bool PlayToAWin(XProbe& x, const PixelScreen& reader, std::optional<Clock::duration>& sweep,
                 std::string& failure) {
     for (int game = 0; game < 20; ++game) {
-        x.Press("1");
-        x.Press("Return");
-        for (int move = 1;; ++move) {
-            const auto shown = WaitForScreen(
-                x,
-                [&](const WindowPixels& p) {
-                    const auto board = ReadBoard(reader, p);
-                    return board && reader.Shows(p, movePrompt) &&
-                           test::Count(*board, 'x') == move - 1 &&
-                           test::Count(*board, 'o') == move - 1;
-                },
-                5s);
-            if (!shown) {
-                failure = "no move prompt for move " + std::to_string(move);
-                return false;
-            }
-            const WindowPixels window = x.Grab();
-            const auto board = ReadBoard(reader, window);
-            const int chosen = test::ChooseSquare(*board);
-            const bool winning = test::Completing(*board, 'x') == chosen;
-            const std::string square = std::to_string(chosen);
-            x.Press(square.c_str());
-            x.Press("Return");
-            if (winning) {
-                // "\xFEYOU" is written first at column 3, and last at column 34 (its 'Y' at 35),
-                // 62 tones later; "WIN\xFE" last at column 41, after the 63rd tone.
-                const auto first = WaitForCell(x, reader, window, 14, 4, 'Y', 5s);
-                const auto last =
-                    first ? WaitForCell(x, reader, window, 14, 41, 'W', 5s) : std::nullopt;
-                if (!last) {
-                    failure = "no banner sweep after the player's line";
-                    return false;
-                }
-                sweep = *last - *first;
-            }
-            const auto answered = WaitForScreen(
-                x,
-                [&](const WindowPixels& p) {
-                    const auto now = ReadBoard(reader, p);
-                    return reader.Shows(p, betweenGamesPrompt) ||
-                           (now && test::Count(*now, 'x') == move &&
-                            test::Count(*now, 'o') == move && reader.Shows(p, movePrompt));
-                },
-                10s);
-            if (!answered) {
-                failure = "no answer to move " + std::to_string(move);
-                return false;
-            }
-            const WindowPixels pixels = x.Grab();
-            if (reader.Shows(pixels, betweenGamesPrompt)) {
-                if (reader.RowText(pixels, 14).find("YOU") != std::string::npos) {
-                    return true;
-                }
-                x.Press("space");
-                if (!WaitForScreen(
-                        x, [&](const WindowPixels& p) { return reader.Shows(p, starterPrompt); },
-                        5s)) {
-                    failure = "no who-starts prompt after a game";
-                    return false;
-                }
-                break;
-            }
+        const WindowGame played = PlayGame(x, reader, 0ms);
+        if (!played.failure.empty()) {
+            failure = played.failure;
+            return false;
+        }
+        if (played.playerWon) {
+            sweep = played.sweep;
+            return true;
+        }
+        if (!NextGame(x, reader, failure)) {
+            return false;
         }
     }
     failure = "no game won in twenty";
@@ -250,7 +337,7 @@ int Run(const Options& options) {
     const test::XvfbServer xvfb{1600, 1000};
     XProbe x{xvfb.Display()};
     const Clock::time_point started = Clock::now();
-    test::ChildProcess game = StartGame(options.game, xvfb.Display());
+    test::ChildProcess game = StartGame(options.game, xvfb.Display(), {"SDL_AUDIODRIVER=dummy"});
 
     // Start-up: the title is complete when the strength prompt stands on row 19.
     if (!x.WatchWindowOf(game.Pid(), 10s)) {
