@@ -2,15 +2,21 @@
 
 // Plays a scripted session of the game in its window, on an X server of its own (Xvfb), and
 // prints one line per figure against its limit or target. Usage:
-//   noughts_window_bench [--quick] [path of the noughts program]
-// --quick shortens the idle measurements from 10 s to 2 s. The game runs with SDL's X11
-// video and its dummy audio driver. Notes on how each figure came about go to standard error.
+//   noughts_window_bench [--quick] [--no-sound] [path of the noughts program]
+// --quick shortens the idle measurements from 10 s to 2 s and plays 2 wins for the sound in
+// place of 6. The game runs with SDL's X11 video and its dummy audio driver; last, a game of
+// its own plays through its own stream to a private PulseAudio server, and the lag of the
+// sound behind the window is measured (--no-sound leaves that out). Notes on how each figure
+// came about go to standard error.
 //
 // How the figures are taken:
 // - Keys are pressed through XTest, as a keyboard would press them; the DAMAGE extension
 //   reports each change of the window's pixels once the server has made it, and the pixels
 //   are then read back and decoded into characters through the console font. A time on the
 //   screen is the moment that report was read.
+// - The sound is heard as the terminal's benchmark hears it (sound_heard.hpp): the sink's
+//   monitor recorded with the arrival of each chunk, its phrases read tone by tone, each
+//   matched with the moment on the screen it belongs to.
 // - Processor time is the scheduler's run time of every thread of the game (schedstat),
 //   summed. The X server's own time for the game's drawing is noted apart: on a desktop it
 //   is the display server's and the compositor's.
@@ -31,8 +37,11 @@
 #include "bench/pixel_screen.hpp"
 #include "bench/process_stats.hpp"
 #include "bench/report.hpp"
+#include "bench/sound_heard.hpp"
 #include "bench/x_probe.hpp"
 #include "console/window/console_font.hpp"
+#include "tests/sound/monitor_recording.hpp"
+#include "tests/sound/pulse_server.hpp"
 #include "tests/support/board_play.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/strength_prompt.hpp"
@@ -53,6 +62,8 @@ struct Options {
     std::string game = NOUGHTS_BENCH_DEFAULT_GAME;
     milliseconds idle{10000};
     int responseKeys = 200;
+    bool sound = true;
+    int soundWins = 6;
 };
 
 // The game with its window on `display` and its sound as `audio` (NAME=value) sets it, its
@@ -326,6 +337,98 @@ bool PlayToAWin(XProbe& x, const PixelScreen& reader, std::optional<Clock::durat
     return false;
 }
 
+// Waits until the window of `game` shows the strength prompt.
+bool WaitForTitle(XProbe& x, const PixelScreen& reader, pid_t game) {
+    const std::string prompt{test::strengthPrompt};
+    return x.WatchWindowOf(game, 10s) &&
+           WaitForScreen(
+               x,
+               [&](const WindowPixels& p) { return reader.RowText(p, 19).rfind(prompt, 0) == 0; },
+               10s);
+}
+
+// From the strength prompt: strength 1, then games until `wins` have been won (by either side),
+// the player waiting pauseBeforeMove before each move, so that each phrase of tones stands
+// apart from the next; the game ended at the who-starts prompt. Returns what failed, or
+// nothing.
+std::string PlayForSound(XProbe& x, const PixelScreen& reader, int wins,
+                         std::vector<Clock::time_point>& answers,
+                         std::vector<Clock::time_point>& banners) {
+    x.Press("1");
+    x.Press("Return");
+    if (!WaitForScreen(
+            x, [&](const WindowPixels& p) { return reader.Shows(p, starterPrompt); }, 5s)) {
+        return "no who-starts prompt";
+    }
+    std::string failure;
+    for (int round = 0; round < 4 * wins + 10 && std::ssize(banners) < wins; ++round) {
+        const WindowGame played = PlayGame(x, reader, pauseBeforeMove);
+        if (!played.failure.empty()) {
+            return played.failure;
+        }
+        answers.insert(answers.end(), played.answers.begin(), played.answers.end());
+        if (played.bannerStart) {
+            banners.push_back(*played.bannerStart);
+        }
+        // The sweep's last tone outlasts the prompt that follows it.
+        const auto until = Clock::now() + pauseBeforeMove;
+        while (x.NextDamage(until)) {
+        }
+        if (!NextGame(x, reader, failure)) {
+            return failure;
+        }
+    }
+    x.Press("0");
+    x.Press("Return");
+    return std::ssize(banners) < wins ? "too many draws" : "";
+}
+
+// The sound as heard: the game in its window plays through its own stream (no SDL driver
+// chosen) to a private PulseAudio server, whose sink's monitor is recorded; the moments on the
+// screen are the damage reports after which the pixels showed the computer's `o` and a win's
+// first banner write.
+int MeasureSound(const Options& options, const test::XvfbServer& xvfb, const PixelScreen& reader) {
+    const std::string name = "sound-lag";
+    const testing::PulseServer server;
+    testing::MonitorRecording monitor(server, server.SinkName(),
+                                      RecordingLatencyMs(testing::AudioClient::pulseStream));
+    const std::size_t from = monitor.SampleCount();
+    XProbe x{xvfb.Display()};
+    test::ChildProcess game =
+        StartGame(options.game, xvfb.Display(),
+                  server.ClientEnvironment(server.SinkName(), testing::AudioClient::pulseStream));
+    std::vector<Clock::time_point> answers;
+    std::vector<Clock::time_point> banners;
+    const std::string failure = WaitForTitle(x, reader, game.Pid())
+                                    ? PlayForSound(x, reader, options.soundWins, answers, banners)
+                                    : "no strength prompt within 10 s";
+    if (!failure.empty()) {
+        Print({name, "n/a", "the game: " + failure, "", Verdict::failed});
+        return 1;
+    }
+    const auto status = game.WaitEnd(5s);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        Note(name +
+             ": the game did not end with status 0 within 5 s of its exit at the "
+             "who-starts prompt");
+    }
+    monitor.RecordFor(300ms, 10s);
+    const testing::Recording recording = monitor.Snapshot();
+    const HeardSession heard = Classify(recording, from, recording.samples.size());
+    const ScreenToSound lags = MatchToScreen(answers, banners, heard, recording);
+    const int failures = PrintLag(name, lags,
+                                  ", sweeps exact " + std::to_string(ExactSweeps(heard)) + " of " +
+                                      std::to_string(banners.size()) + " wins");
+    Note(name + " (the game's own stream, PulseAudio, no load, " +
+         std::to_string(pauseBeforeMove.count()) + " ms before each move): " + Tally(heard) +
+         "; the faults: " + Faults(heard));
+    if (heard.others > 0) {
+        Note(name + ": " + std::to_string(heard.others) + " phrases were neither pair nor sweep");
+    }
+    Note(name + ": " + LagSources(lags));
+    return failures;
+}
+
 int Run(const Options& options) {
     int failures = 0;
     const auto fail = [&failures](const std::string& name, const std::string& why) {
@@ -432,6 +535,9 @@ int Run(const Options& options) {
         Note("the game did not end with status 0 within 5 s of Escape");
         ++failures;
     }
+    if (options.sound) {
+        failures += MeasureSound(options, xvfb, reader);
+    }
     return failures == 0 ? 0 : 1;
 }
 
@@ -444,8 +550,12 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--quick") {
             options.idle = std::chrono::milliseconds(2000);
+            options.soundWins = 2;
+        } else if (argument == "--no-sound") {
+            options.sound = false;
         } else if (!argument.empty() && argument[0] == '-') {
-            std::cerr << "usage: noughts_window_bench [--quick] [path of the noughts program]\n";
+            std::cerr << "usage: noughts_window_bench [--quick] [--no-sound] [path of the noughts "
+                         "program]\n";
             return 2;
         } else {
             options.game = argument;
