@@ -78,14 +78,14 @@ test::ChildProcess StartGame(const std::string& path, const std::string& display
     return test::ChildProcess{{path, "--window"}, options};
 }
 
-// Waits until the window shows what `shows` looks for, reading its pixels at every change.
-// Returns the moment of the change after which it did.
-std::optional<Clock::time_point> WaitForScreen(
-    XProbe& x, const std::function<bool(const WindowPixels&)>& shows, Clock::duration limit) {
+// Waits until `shows` holds, asking it again at every change of the window. Returns the moment
+// of the change after which it did.
+std::optional<Clock::time_point> WaitForChange(XProbe& x, const std::function<bool()>& shows,
+                                               Clock::duration limit) {
     const auto deadline = Clock::now() + limit;
     Clock::time_point changed = Clock::now();
     for (;;) {
-        if (shows(x.Grab())) {
+        if (shows()) {
             return changed;
         }
         const auto next = x.NextDamage(deadline);
@@ -94,6 +94,22 @@ std::optional<Clock::time_point> WaitForScreen(
         }
         changed = *next;
     }
+}
+
+// Waits for `span`, taking in the window's changes meanwhile, so that the next change after it
+// is reported afresh and not by a report that waited unread.
+void WaitTakingChanges(XProbe& x, Clock::duration span) {
+    const auto until = Clock::now() + span;
+    while (x.NextDamage(until)) {
+    }
+}
+
+// Waits until the window shows what `shows` looks for, reading its pixels at every change.
+// Returns the moment of the change after which it did.
+std::optional<Clock::time_point> WaitForScreen(
+    XProbe& x, const std::function<bool(const WindowPixels&)>& shows, Clock::duration limit) {
+    return WaitForChange(
+        x, [&] { return shows(x.Grab()); }, limit);
 }
 
 struct IdleCost {
@@ -162,19 +178,13 @@ std::optional<Clock::time_point> WaitForCell(XProbe& x, const PixelScreen& reade
     int height = 0;
     reader.CellBounds(window.windowWidth, window.windowHeight, row, column, left, top, width,
                       height);
-    const auto deadline = Clock::now() + limit;
-    Clock::time_point changed = Clock::now();
-    for (;;) {
-        const auto cell = reader.CellAt(x.Grab(left, top, width, height), row, column);
-        if (cell && cell->code == static_cast<std::uint8_t>(code)) {
-            return changed;
-        }
-        const auto next = x.NextDamage(deadline);
-        if (!next) {
-            return std::nullopt;
-        }
-        changed = *next;
-    }
+    return WaitForChange(
+        x,
+        [&] {
+            const auto cell = reader.CellAt(x.Grab(left, top, width, height), row, column);
+            return cell && cell->code == static_cast<std::uint8_t>(code);
+        },
+        limit);
 }
 
 // Waits until the window's board shows `shows`, reading the board's rows alone at each change,
@@ -194,20 +204,14 @@ std::optional<Clock::time_point> WaitForBoard(XProbe& x, const PixelScreen& read
                       test::SquareColumn(1), left, top, width, height);
     reader.CellBounds(window.windowWidth, window.windowHeight, test::SquareRow(9),
                       test::SquareColumn(9), right, bottom, width, height);
-    const auto deadline = Clock::now() + limit;
-    Clock::time_point changed = Clock::now();
-    for (;;) {
-        const auto board =
-            ReadBoard(reader, x.Grab(left, top, right + width - left, bottom + height - top));
-        if (board && shows(*board)) {
-            return changed;
-        }
-        const auto next = x.NextDamage(deadline);
-        if (!next) {
-            return std::nullopt;
-        }
-        changed = *next;
-    }
+    return WaitForChange(
+        x,
+        [&] {
+            const auto board =
+                ReadBoard(reader, x.Grab(left, top, right + width - left, bottom + height - top));
+            return board && shows(*board);
+        },
+        limit);
 }
 
 // What one game in the window showed, with the moments the sound is matched to.
@@ -223,8 +227,7 @@ struct WindowGame {
 };
 
 // Plays one game from the who-starts prompt, the player first and playing to win, to the
-// between-games prompt. The player waits `pause` before each move, taking in the window's
-// changes meanwhile, so that the next change is reported afresh.
+// between-games prompt. The player waits `pause` before each move.
 WindowGame PlayGame(XProbe& x, const PixelScreen& reader, milliseconds pause) {
     WindowGame record;
     x.Press("1");
@@ -242,9 +245,7 @@ WindowGame PlayGame(XProbe& x, const PixelScreen& reader, milliseconds pause) {
             record.failure = "no move prompt for move " + std::to_string(move);
             return record;
         }
-        const auto until = Clock::now() + pause;
-        while (x.NextDamage(until)) {
-        }
+        WaitTakingChanges(x, pause);
         const WindowPixels window = x.Grab();
         test::Board board = *ReadBoard(reader, window);
         const int chosen = test::ChooseSquare(board);
@@ -371,9 +372,7 @@ std::string PlayForSound(XProbe& x, const PixelScreen& reader, int wins,
             banners.push_back(*played.bannerStart);
         }
         // The sweep's last tone outlasts the prompt that follows it.
-        const auto until = Clock::now() + pauseBeforeMove;
-        while (x.NextDamage(until)) {
-        }
+        WaitTakingChanges(x, pauseBeforeMove);
         if (!NextGame(x, reader, failure)) {
             return failure;
         }
