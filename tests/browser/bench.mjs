@@ -10,9 +10,13 @@
 // - the sound as the audio context renders it (audio_tap.mjs), quiet and with a busy loop on
 //   every core: the computer's pairs and the sweeps of a win heard exact, the lag from the
 //   paint of the screen to the first sample heard, and the whole browser's processor time
-//   while the game waits after a sound.
+//   while the game waits after a sound;
+// - the same sound as a real PulseAudio server and PipeWire's pulse server play it into their
+//   sinks (sound_server.mjs), quiet, with 0.8 s pauses, with every core and with the memory
+//   busy, the lag to the first sample that the sink's monitor gives.
 // Nothing here passes or fails: the figures go to the README, against the budget.
 // `node bench.mjs --sound-only` measures the sound alone.
+// `--recording-latency=MS` records the real servers' sinks at another latency than 100 ms.
 
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -25,11 +29,19 @@ import {devices} from './devices.mjs';
 import {
   launchBrowser,
   openGame,
-  referenceScreen,
   site,
   startServer,
   typeKeys,
 } from './harness.mjs';
+import {
+  launchBrowserOn,
+  pageClockOffset,
+  phrasesOf,
+  serverKinds,
+  startSoundServer,
+  waitForPhrases,
+  wonGameMoves,
+} from './sound_server.mjs';
 import {phraseFaults} from './wave_analysis.mjs';
 
 const titleLoads = 15;
@@ -153,7 +165,8 @@ async function slowPhone(page) {
 // The Weak computer's game that the player wins, a move at a time with a pause after each, as
 // a person plays: the computer's pair after each of the first two moves, the sweep after the
 // third.
-const soundMoves = [['1', 'Enter', '1', 'Enter', '5', 'Enter'], ['3', 'Enter'], ['7', 'Enter']];
+const soundMoves = wonGameMoves;
+const soundPhrases = () => phrasesOf(soundMoves);
 const soundGames = 6;
 const movePauseMs = 1200;
 
@@ -208,15 +221,18 @@ function loadAllCores() {
   return () => loops.forEach((loop) => loop.kill());
 }
 
+// Eight loops that fill 64 MiB afresh each time, as the native benchmark's memory load does,
+// until the returned function is called.
+function loadMemory() {
+  const loops = Array.from({length: 8}, () => spawn(process.execPath, [
+    '-e', 'for (let v = 0;; v = (v + 1) & 255) Buffer.alloc(64 << 20, v);',
+  ], {stdio: 'ignore'}));
+  return () => loops.forEach((loop) => loop.kill());
+}
+
 // Plays soundGames wins and reads what the tap heard: the phrases exact, and the lags.
 async function soundRuns(browser, baseUrl) {
-  const phrases = [];
-  for (let keys = [], before = 0, m = 0; m < soundMoves.length; ++m) {
-    keys.push(...soundMoves[m]);
-    const tones = referenceScreen(keys).tones;
-    phrases.push(tones.slice(before));
-    before = tones.length;
-  }
+  const phrases = soundPhrases();
   const figures = {pairs: 0, pairsExact: 0, sweeps: 0, sweepsExact: 0, lags: [], faults: [],
                    latency: null};
   for (let g = 0; g < soundGames; ++g) {
@@ -252,6 +268,83 @@ async function soundRuns(browser, baseUrl) {
   return figures;
 }
 
+// The same wins through a real sound server, as its sink's monitor gives them, each move
+// `pauseMs` after the last: the phrases exact, and the lags from the paint to the first sample
+// the server played, its moment put on the page's clock.
+async function serverSoundRuns(browser, baseUrl, sound, pauseMs) {
+  const phrases = soundPhrases();
+  const figures = {pairs: 0, pairsExact: 0, sweeps: 0, sweepsExact: 0, lags: [], faults: [],
+                   latency: null};
+  for (let g = 0; g < soundGames; ++g) {
+    const {page} = await openTappedGame((options) => openGame(browser, baseUrl, options));
+    const offset = await pageClockOffset(page);
+    const fromSample = (await sound.recording()).samples.length;
+    await typeKeys(page, soundMoves[0].slice(0, 2));
+    await new Promise((resolve) => setTimeout(resolve, pauseMs));
+    for (const move of [soundMoves[0].slice(2), ...soundMoves.slice(1)]) {
+      await typeKeys(page, move);
+      await new Promise((resolve) => setTimeout(resolve, pauseMs));
+    }
+    const runs = (await waitForPhrases(sound, phrases.length, {fromSample, timeoutMs: 10000}))
+                     .map((run) => ({...run, heardAt: run.heardAt - offset}));
+    const heard = await heardSound(page);
+    await page.close();
+    figures.latency = heard.latency;
+    figures.lags.push(...lagsFromScreen({runs, frames: heard.frames, blocks: heard.blocks}));
+    phrases.forEach((phrase, p) => {
+      const sweep = phrase.length > 2;
+      const run = runs[p];
+      const faults = run ? phraseFaults(run.samples, run.sampleRate, phrase) : ['not heard'];
+      figures[sweep ? 'sweeps' : 'pairs'] += 1;
+      figures[sweep ? 'sweepsExact' : 'pairsExact'] += faults.length === 0 ? 1 : 0;
+      if (faults.length > 0) {
+        // Whether the fault came after the context: the tap hears what it rendered.
+        const rendered = heard.runs[p];
+        const whole = rendered &&
+            phraseFaults(rendered.samples, rendered.sampleRate, phrase).length === 0;
+        figures.faults.push(`game ${g + 1}, phrase ${p + 1}: ${faults[0]} (the context ` +
+                            `rendered it ${whole ? 'exact' : 'with faults too'})`);
+      }
+    });
+    if (runs.length !== phrases.length) {
+      figures.faults.push(`game ${g + 1}: ${runs.length} stretches of sound heard`);
+    }
+  }
+  return figures;
+}
+
+// The rows through each real server: quiet, with pauses of 0.8 s before each move, with every
+// core busy and with the memory busy. `--recording-latency=MS` records the sink's monitor at
+// another latency than the tests' 100 ms.
+async function serverSoundFigures(url) {
+  const names = {pulseaudio: 'PulseAudio', pipewire: 'PipeWire'};
+  const latency = process.argv.find((arg) => arg.startsWith('--recording-latency='));
+  const recordingLatencyMs = latency ? Number(latency.split('=')[1]) : undefined;
+  for (const kind of serverKinds) {
+    const sound = await startSoundServer(kind, {recordingLatencyMs});
+    const browser = await launchBrowserOn(sound);
+    try {
+      for (const {load, pauseMs, start} of [
+        {load: 'quiet', pauseMs: movePauseMs},
+        {load: '0.8 s pauses', pauseMs: 800},
+        {load: 'all cores busy', pauseMs: movePauseMs, start: loadAllCores},
+        {load: 'memory busy', pauseMs: movePauseMs, start: loadMemory},
+      ]) {
+        const unload = start?.();
+        try {
+          soundLine(`${names[kind]}, ${load}`, await serverSoundRuns(browser, url, sound, pauseMs),
+                    'heard on the sink');
+        } finally {
+          unload?.();
+        }
+      }
+    } finally {
+      await browser.close();
+      await sound.close();
+    }
+  }
+}
+
 // The lag of a page's first phrase when it follows the first key at once, as the computer's
 // pair does when the first move is typed with the strength and the starter: the audio context
 // is made and the worklet loaded meanwhile.
@@ -267,7 +360,7 @@ async function firstSoundLags(browser, baseUrl) {
   return lags;
 }
 
-function soundLine(load, figures) {
+function soundLine(load, figures, where = null) {
   const {lags} = figures;
   const latency = figures.latency ?
       `output latency ${(figures.latency.output * 1000).toFixed(1)} ms, base ` +
@@ -278,14 +371,15 @@ function soundLine(load, figures) {
            `${figures.pairs} exact`,
        lags.length === 0 ? 'no lag measured' :
            `lag median ${median(lags).toFixed(1)} ms, earliest ${Math.min(...lags).toFixed(1)}, ` +
-           `worst ${Math.max(...lags).toFixed(1)} (${lags.length} phrases; ${latency})`);
+           `worst ${Math.max(...lags).toFixed(1)} (${lags.length} phrases; ` +
+           `${where ? `${where}; ` : ''}${latency})`);
   for (const fault of figures.faults.slice(0, 6)) {
     console.log(`${''.padEnd(22)}${fault}`);
   }
 }
 
 function line(name, figure, against) {
-  console.log(`${name.padEnd(22)}${figure.padEnd(40)}${against}`);
+  console.log(`${name.padEnd(21)} ${figure.padEnd(40)}${against}`);
 }
 
 async function soundFigures(browser, url) {
@@ -322,6 +416,7 @@ async function soundFigures(browser, url) {
        `before the first key ${(beforeSound * 100).toFixed(2)}% (all of Chromium's ` +
            `processes; the audio context then: ${state})`);
   await page.close();
+  await serverSoundFigures(url);
 }
 
 const {server, url} = await startServer();

@@ -57,7 +57,11 @@ function findOnPath(names) {
 }
 
 // Chromium as the tests run it: headless, with a profile of its own that goes with it.
-export async function launchBrowser() {
+// `environment` adds settings to its environment (NAME: value), as a private sound server's;
+// `args` adds switches; with `keepLog` what Chromium writes to its standard error is kept,
+// and browser.log() gives it.
+export async function launchBrowser(
+    {environment = {}, args: extraArgs = [], keepLog = false} = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-chromium-'));
   const args = [
     '--headless',
@@ -67,6 +71,7 @@ export async function launchBrowser() {
     '--disable-component-update',
     '--disable-sync',
     `--user-data-dir=${profile}`,
+    ...extraArgs,
   ];
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox');
@@ -76,7 +81,15 @@ export async function launchBrowser() {
     ignoreDefaultArgs: true,
     args,
     pipe: true,
+    env: {...process.env, ...environment},
   });
+  let log = '';
+  if (keepLog) {
+    browser.process().stderr.on('data', (data) => {
+      log += data;
+    });
+  }
+  browser.log = () => log;
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
