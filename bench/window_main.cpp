@@ -406,7 +406,8 @@ int MeasureSound(const Options& options, const test::XvfbServer& xvfb, const Pix
         return 1;
     }
     const auto status = game.WaitEnd(5s);
-    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+    const bool ended = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    if (!ended) {
         Note(name +
              ": the game did not end with status 0 within 5 s of its exit at the "
              "who-starts prompt");
@@ -425,7 +426,7 @@ int MeasureSound(const Options& options, const test::XvfbServer& xvfb, const Pix
         Note(name + ": " + std::to_string(heard.others) + " phrases were neither pair nor sweep");
     }
     Note(name + ": " + LagSources(lags));
-    return failures;
+    return failures + (ended ? 0 : 1);
 }
 
 int Run(const Options& options) {
