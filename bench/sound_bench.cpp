@@ -8,12 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,8 +21,8 @@
 #include "bench/game_script.hpp"
 #include "bench/pty_session.hpp"
 #include "bench/report.hpp"
+#include "bench/sound_heard.hpp"
 #include "bench/sound_session.hpp"
-#include "tests/sound/heard_tones.hpp"
 #include "tests/sound/monitor_recording.hpp"
 #include "tests/sound/pulse_server.hpp"
 #include "tests/support/child_process.hpp"
@@ -36,123 +34,9 @@ namespace {
 using std::chrono::milliseconds;
 using namespace std::chrono_literals;
 
-// Both synthesisers render the same square waves at this peak.
-constexpr std::int16_t amplitude = 5000;
-constexpr double timerHz = 1193180.0;
-constexpr double pairMs = 19 * 2048 * 1000.0 / timerHz;     // 32.612 ms
-constexpr double sweepMs = 1024 * 2048 * 1000.0 / timerHz;  // 1757.616 ms
-// A phrase is exact when it has no silence inside and its length is right to a sample.
-constexpr double exactMs = 1000.0 / testing::PulseServer::sampleRateHz;
-// The game's phrases stand at least this far apart: the player waits before each move. The
-// longer pause is past the speaker's quiet spell, after which the device has closed and the
-// next sound waits for it to open again.
-constexpr milliseconds pauseBeforeMove{300};
+// A pause longer than the usual one (pauseBeforeMove) is past the speaker's quiet spell, after
+// which the device has closed and the next sound waits for it to open again.
 constexpr milliseconds longPauseBeforeMove{800};
-// What the recording of a player's sink asks for: as short as the player's own request, never
-// shorter. The lag to the sound is measured to a block of the sink, and the sink's graph runs
-// at the shortest request of its clients, so the path stays as the player alone makes it. SDL
-// asks for 512 samples, on PipeWire's native driver for 1024; the game's stream on PipeWire's
-// pulse server for blocks of 512.
-constexpr int shortRecordingLatencyMs = 11;
-int RecordingLatencyMs(testing::AudioClient client) {
-    return client == testing::AudioClient::sdlPipeWire ? 22 : shortRecordingLatencyMs;
-}
-// The targets for the lag from the screen event to the first sample of its sound.
-constexpr double lagMedianTargetMs = 45.0;
-constexpr double lagWorstTargetMs = 80.0;
-
-struct PhraseHeard {
-    double startSample = 0;
-    double changeSample = 0;  // pairs: where the second tone begins
-    double lengthMs = 0;
-    std::vector<double> gapsMs;
-};
-
-struct HeardSession {
-    std::vector<PhraseHeard> pairs;
-    std::vector<PhraseHeard> sweeps;
-    int others = 0;  // phrases that are neither
-};
-
-double Ms(double samples) {
-    return samples * 1000.0 / testing::PulseServer::sampleRateHz;
-}
-
-bool Exact(const PhraseHeard& phrase, double expectedMs) {
-    return phrase.gapsMs.empty() && std::abs(phrase.lengthMs - expectedMs) <= exactMs;
-}
-
-// The phrases heard between two positions of the recording, told apart by their tones: the
-// computer's two tones begin at 523 Hz, a sweep has 64 tones.
-HeardSession Classify(const testing::Recording& recording, std::size_t from, std::size_t to) {
-    const std::span<const std::int16_t> samples =
-        std::span(recording.samples).subspan(from, to - from);
-    HeardSession session;
-    for (const testing::HeardPhrase& phrase : testing::ReadPhrases(
-             samples, recording.sampleRateHz, amplitude, 0.15 * recording.sampleRateHz)) {
-        PhraseHeard heard;
-        heard.startSample = phrase.StartSample() + static_cast<double>(from);
-        heard.lengthMs = Ms(phrase.LengthSamples());
-        for (const double gap : phrase.gapSamples) {
-            heard.gapsMs.push_back(Ms(gap));
-        }
-        const std::int32_t first = phrase.tones.front().divisor;
-        if (phrase.tones.size() >= 32 && std::abs(first - 2281) > 2) {
-            session.sweeps.push_back(heard);
-        } else if (phrase.tones.size() <= 4 && heard.lengthMs < 2 * pairMs) {
-            heard.changeSample =
-                phrase.tones.size() > 1
-                    ? phrase.tones[1].startSample + static_cast<double>(from)
-                    : heard.startSample + 3 * 2048 * recording.sampleRateHz / timerHz;
-            session.pairs.push_back(heard);
-        } else {
-            ++session.others;
-        }
-    }
-    return session;
-}
-
-std::string Faults(const std::vector<PhraseHeard>& phrases, double expectedMs, const char* what) {
-    std::string text;
-    for (std::size_t i = 0; i < phrases.size(); ++i) {
-        const PhraseHeard& p = phrases[i];
-        if (Exact(p, expectedMs)) {
-            continue;
-        }
-        text += std::string(text.empty() ? "" : "; ") + what + " " + std::to_string(i + 1) + " " +
-                Fixed(p.lengthMs, 2) + " ms (" + (p.lengthMs >= expectedMs ? "+" : "") +
-                Fixed(p.lengthMs - expectedMs, 2) + ")";
-        if (!p.gapsMs.empty()) {
-            text += ", " + std::to_string(p.gapsMs.size()) + " silences:";
-            for (const double gap : p.gapsMs) {
-                text += ' ';
-                text += Fixed(gap, 1);
-            }
-            text += " ms";
-        }
-    }
-    return text.empty() ? "none" : text;
-}
-
-int CountExact(const std::vector<PhraseHeard>& phrases, double expectedMs) {
-    return static_cast<int>(
-        std::count_if(phrases.begin(), phrases.end(),
-                      [&](const PhraseHeard& p) { return Exact(p, expectedMs); }));
-}
-
-std::string Tally(const HeardSession& s) {
-    return "sweeps exact " + std::to_string(CountExact(s.sweeps, sweepMs)) + " of " +
-           std::to_string(s.sweeps.size()) + ", pairs " +
-           std::to_string(CountExact(s.pairs, pairMs)) + " of " + std::to_string(s.pairs.size());
-}
-
-double Fraction(const HeardSession& s) {
-    const std::size_t all = s.sweeps.size() + s.pairs.size();
-    return all == 0
-               ? 0.0
-               : static_cast<double>(CountExact(s.sweeps, sweepMs) + CountExact(s.pairs, pairMs)) /
-                     static_cast<double>(all);
-}
 
 struct Segment {
     std::size_t from = 0;
@@ -209,38 +93,6 @@ Run PlayBoth(const SoundBenchOptions& options, const testing::PulseServer& serve
     run.game.to = gameMonitor.SampleCount();
     run.reference.to = referenceMonitor.SampleCount();
     return run;
-}
-
-// How far the sound lags the screen: from each mark shown to its tone heard, matched by time.
-std::vector<double> Lags(const std::vector<Clock::time_point>& shown,
-                         const std::vector<PhraseHeard>& phrases,
-                         const testing::Recording& recording, bool byChange) {
-    std::vector<double> lags;
-    for (const Clock::time_point at : shown) {
-        std::optional<double> best;
-        for (const PhraseHeard& phrase : phrases) {
-            const Clock::time_point heard =
-                recording.TimeOf(byChange ? phrase.changeSample : phrase.startSample);
-            const double lag = std::chrono::duration<double, std::milli>(heard - at).count();
-            if (lag > -100.0 && lag < 200.0 && (!best || std::abs(lag) < std::abs(*best))) {
-                best = lag;
-            }
-        }
-        if (best) {
-            lags.push_back(*best);
-        }
-    }
-    return lags;
-}
-
-std::string Spread(std::vector<double> values) {
-    if (values.empty()) {
-        return "none matched";
-    }
-    std::sort(values.begin(), values.end());
-    return "median " + Fixed(values[values.size() / 2], 1) + " ms, from " +
-           Fixed(values.front(), 1) + " to " + Fixed(values.back(), 1) + " ms (" +
-           std::to_string(values.size()) + ")";
 }
 
 // A sound server that takes connections and never answers them, as one that hangs does: the
@@ -409,38 +261,17 @@ int MeasurePath(const SoundBenchOptions& options, const SoundPath& path) {
         Print({name, "game " + Tally(game), "reference " + Tally(reference),
                "at least the reference's",
                Fraction(game) >= Fraction(reference) ? Verdict::ok : Verdict::miss});
-        Note(name + " (" + under + "): the game's faults: " +
-             Faults(game.sweeps, sweepMs, "sweep") + "; " + Faults(game.pairs, pairMs, "pair"));
-        Note(name + ": the reference's faults: " + Faults(reference.sweeps, sweepMs, "sweep") +
-             "; " + Faults(reference.pairs, pairMs, "pair"));
+        Note(name + " (" + under + "): the game's faults: " + Faults(game));
+        Note(name + ": the reference's faults: " + Faults(reference));
         if (game.others + reference.others > 0) {
             Note(name + ": " + std::to_string(game.others) + " phrases of the game and " +
                  std::to_string(reference.others) +
                  " of the reference were neither pair nor sweep");
         }
-        const std::vector<double> pairLags =
-            Lags(measured[i].shown.answers, game.pairs, gameRecording, true);
-        const std::vector<double> sweepLags =
-            Lags(measured[i].shown.banners, game.sweeps, gameRecording, false);
-        std::vector<double> all = pairLags;
-        all.insert(all.end(), sweepLags.begin(), sweepLags.end());
-        std::sort(all.begin(), all.end());
-        if (all.empty()) {
-            Print({name + "-lag", "n/a", "no sound matched to the screen", "", Verdict::failed});
-            ++failures;
-        } else {
-            const double median = all[all.size() / 2];
-            const bool within =
-                all.front() >= 0.0 && median <= lagMedianTargetMs && all.back() <= lagWorstTargetMs;
-            Print({name + "-lag",
-                   "median " + Fixed(median, 1) + " ms, worst " + Fixed(all.back(), 1) +
-                       " ms, earliest " + Fixed(all.front(), 1) + " ms after the screen",
-                   std::to_string(all.size()) + " sounds",
-                   "never before, median 45 ms, worst 80 ms",
-                   within ? Verdict::ok : Verdict::miss});
-        }
-        Note(name + ": the computer's o to its 196 Hz tone heard: " + Spread(pairLags) +
-             "; a win's first banner write to its first tone heard: " + Spread(sweepLags));
+        const ScreenToSound lags = MatchToScreen(measured[i].shown.answers,
+                                                 measured[i].shown.banners, game, gameRecording);
+        failures += PrintLag(name + "-lag", lags);
+        Note(name + ": " + LagSources(lags));
     }
     return failures;
 }

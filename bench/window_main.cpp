@@ -2,15 +2,21 @@
 
 // Plays a scripted session of the game in its window, on an X server of its own (Xvfb), and
 // prints one line per figure against its limit or target. Usage:
-//   noughts_window_bench [--quick] [path of the noughts program]
-// --quick shortens the idle measurements from 10 s to 2 s. The game runs with SDL's X11
-// video and its dummy audio driver. Notes on how each figure came about go to standard error.
+//   noughts_window_bench [--quick] [--no-sound] [path of the noughts program]
+// --quick shortens the idle measurements from 10 s to 2 s and plays 2 wins for the sound in
+// place of 6. The game runs with SDL's X11 video and its dummy audio driver; last, a game of
+// its own plays through its own stream to a private PulseAudio server, and the lag of the
+// sound behind the window is measured (--no-sound leaves that out). Notes on how each figure
+// came about go to standard error.
 //
 // How the figures are taken:
 // - Keys are pressed through XTest, as a keyboard would press them; the DAMAGE extension
 //   reports each change of the window's pixels once the server has made it, and the pixels
 //   are then read back and decoded into characters through the console font. A time on the
 //   screen is the moment that report was read.
+// - The sound is heard as the terminal's benchmark hears it (sound_heard.hpp): the sink's
+//   monitor recorded with the arrival of each chunk, its phrases read tone by tone, each
+//   matched with the moment on the screen it belongs to.
 // - Processor time is the scheduler's run time of every thread of the game (schedstat),
 //   summed. The X server's own time for the game's drawing is noted apart: on a desktop it
 //   is the display server's and the compositor's.
@@ -31,8 +37,11 @@
 #include "bench/pixel_screen.hpp"
 #include "bench/process_stats.hpp"
 #include "bench/report.hpp"
+#include "bench/sound_heard.hpp"
 #include "bench/x_probe.hpp"
 #include "console/window/console_font.hpp"
+#include "tests/sound/monitor_recording.hpp"
+#include "tests/sound/pulse_server.hpp"
 #include "tests/support/board_play.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/strength_prompt.hpp"
@@ -53,27 +62,30 @@ struct Options {
     std::string game = NOUGHTS_BENCH_DEFAULT_GAME;
     milliseconds idle{10000};
     int responseKeys = 200;
+    bool sound = true;
+    int soundWins = 6;
 };
 
-// The game with its window on `display`, its output thrown away; killed at once if it still
-// runs when the object goes.
-test::ChildProcess StartGame(const std::string& path, const std::string& display) {
+// The game with its window on `display` and its sound as `audio` (NAME=value) sets it, its
+// output thrown away; killed at once if it still runs when the object goes.
+test::ChildProcess StartGame(const std::string& path, const std::string& display,
+                             const std::vector<std::string>& audio) {
+    std::vector<std::string> settings = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"};
+    settings.insert(settings.end(), audio.begin(), audio.end());
     test::ChildProcess::Options options;
-    options.environment = test::EnvironmentWith(
-        {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
-        {"WAYLAND_DISPLAY"});
+    options.environment = test::EnvironmentWith(settings, {"WAYLAND_DISPLAY"});
     options.stopSignal = SIGKILL;
     return test::ChildProcess{{path, "--window"}, options};
 }
 
-// Waits until the window shows what `shows` looks for, reading its pixels at every change.
-// Returns the moment of the change after which it did.
-std::optional<Clock::time_point> WaitForScreen(
-    XProbe& x, const std::function<bool(const WindowPixels&)>& shows, Clock::duration limit) {
+// Waits until `shows` holds, asking it again at every change of the window. Returns the moment
+// of the change after which it did.
+std::optional<Clock::time_point> WaitForChange(XProbe& x, const std::function<bool()>& shows,
+                                               Clock::duration limit) {
     const auto deadline = Clock::now() + limit;
     Clock::time_point changed = Clock::now();
     for (;;) {
-        if (shows(x.Grab())) {
+        if (shows()) {
             return changed;
         }
         const auto next = x.NextDamage(deadline);
@@ -82,6 +94,22 @@ std::optional<Clock::time_point> WaitForScreen(
         }
         changed = *next;
     }
+}
+
+// Waits for `span`, taking in the window's changes meanwhile, so that the next change after it
+// is reported afresh and not by a report that waited unread.
+void WaitTakingChanges(XProbe& x, Clock::duration span) {
+    const auto until = Clock::now() + span;
+    while (x.NextDamage(until)) {
+    }
+}
+
+// Waits until the window shows what `shows` looks for, reading its pixels at every change.
+// Returns the moment of the change after which it did.
+std::optional<Clock::time_point> WaitForScreen(
+    XProbe& x, const std::function<bool(const WindowPixels&)>& shows, Clock::duration limit) {
+    return WaitForChange(
+        x, [&] { return shows(x.Grab()); }, limit);
 }
 
 struct IdleCost {
@@ -150,93 +178,255 @@ std::optional<Clock::time_point> WaitForCell(XProbe& x, const PixelScreen& reade
     int height = 0;
     reader.CellBounds(window.windowWidth, window.windowHeight, row, column, left, top, width,
                       height);
-    const auto deadline = Clock::now() + limit;
-    Clock::time_point changed = Clock::now();
-    for (;;) {
-        const auto cell = reader.CellAt(x.Grab(left, top, width, height), row, column);
-        if (cell && cell->code == static_cast<std::uint8_t>(code)) {
-            return changed;
+    return WaitForChange(
+        x,
+        [&] {
+            const auto cell = reader.CellAt(x.Grab(left, top, width, height), row, column);
+            return cell && cell->code == static_cast<std::uint8_t>(code);
+        },
+        limit);
+}
+
+// Waits until the window's board shows `shows`, reading the board's rows alone at each change,
+// so that the reading keeps up with the game. Returns the moment of the change after which it
+// did. `window`: a grab of the whole window, for its size.
+std::optional<Clock::time_point> WaitForBoard(XProbe& x, const PixelScreen& reader,
+                                              const WindowPixels& window,
+                                              const std::function<bool(const test::Board&)>& shows,
+                                              Clock::duration limit) {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int width = 0;
+    int height = 0;
+    reader.CellBounds(window.windowWidth, window.windowHeight, test::SquareRow(1),
+                      test::SquareColumn(1), left, top, width, height);
+    reader.CellBounds(window.windowWidth, window.windowHeight, test::SquareRow(9),
+                      test::SquareColumn(9), right, bottom, width, height);
+    return WaitForChange(
+        x,
+        [&] {
+            const auto board =
+                ReadBoard(reader, x.Grab(left, top, right + width - left, bottom + height - top));
+            return board && shows(*board);
+        },
+        limit);
+}
+
+// What one game in the window showed, with the moments the sound is matched to.
+struct WindowGame {
+    bool playerWon = false;
+    // The player's win: the time the banner's sweep took from its first write to its last.
+    std::optional<Clock::duration> sweep;
+    // When each of the computer's marks appeared.
+    std::vector<Clock::time_point> answers;
+    // A win: when its banner's first write ("\xFEYOU" or "\xFEI" from column 3) appeared.
+    std::optional<Clock::time_point> bannerStart;
+    std::string failure;
+};
+
+// Plays one game from the who-starts prompt, the player first and playing to win, to the
+// between-games prompt. The player waits `pause` before each move.
+WindowGame PlayGame(XProbe& x, const PixelScreen& reader, milliseconds pause) {
+    WindowGame record;
+    x.Press("1");
+    x.Press("Return");
+    for (int move = 1;; ++move) {
+        const auto shown = WaitForScreen(
+            x,
+            [&](const WindowPixels& p) {
+                const auto board = ReadBoard(reader, p);
+                return board && reader.Shows(p, movePrompt) &&
+                       test::Count(*board, 'x') == move - 1 && test::Count(*board, 'o') == move - 1;
+            },
+            5s);
+        if (!shown) {
+            record.failure = "no move prompt for move " + std::to_string(move);
+            return record;
         }
-        const auto next = x.NextDamage(deadline);
+        WaitTakingChanges(x, pause);
+        const WindowPixels window = x.Grab();
+        test::Board board = *ReadBoard(reader, window);
+        const int chosen = test::ChooseSquare(board);
+        board[static_cast<std::size_t>(chosen - 1)] = 'x';
+        const std::string square = std::to_string(chosen);
+        x.Press(square.c_str());
+        x.Press("Return");
+        if (test::HasLine(board, 'x')) {
+            // "\xFEYOU" is written first at column 3, and last at column 34 (its 'Y' at 35),
+            // 62 tones later; "WIN\xFE" last at column 41, after the 63rd tone.
+            const auto first = WaitForCell(x, reader, window, 14, 4, 'Y', 5s);
+            const auto last =
+                first ? WaitForCell(x, reader, window, 14, 41, 'W', 5s) : std::nullopt;
+            if (!last) {
+                record.failure = "no banner sweep after the player's line";
+                return record;
+            }
+            record.playerWon = true;
+            record.sweep = *last - *first;
+            record.bannerStart = *first;
+        } else if (test::Count(board, ' ') > 0) {
+            const auto answered = WaitForBoard(
+                x, reader, window,
+                [move](const test::Board& now) { return test::Count(now, 'o') == move; }, 5s);
+            if (!answered) {
+                record.failure = "no answer to move " + std::to_string(move);
+                return record;
+            }
+            record.answers.push_back(*answered);
+            const auto now = ReadBoard(reader, x.Grab());
+            if (now && test::HasLine(*now, 'o')) {
+                const auto banner = WaitForCell(x, reader, window, 14, 4, 'I', 5s);
+                if (!banner) {
+                    record.failure = "no banner after the computer's line";
+                    return record;
+                }
+                record.bannerStart = *banner;
+            }
+        }
+        const auto next = WaitForScreen(
+            x,
+            [&](const WindowPixels& p) {
+                const auto now = ReadBoard(reader, p);
+                return reader.Shows(p, betweenGamesPrompt) ||
+                       (now && test::Count(*now, 'x') == move && test::Count(*now, 'o') == move &&
+                        reader.Shows(p, movePrompt));
+            },
+            10s);
         if (!next) {
-            return std::nullopt;
+            record.failure = "no screen after move " + std::to_string(move);
+            return record;
         }
-        changed = *next;
+        if (reader.Shows(x.Grab(), betweenGamesPrompt)) {
+            return record;
+        }
     }
 }
 
-// Plays games at the who-starts prompt, the player first, until the player wins one. Returns
-// whether it did, at the between-games prompt, and the time the banner's sweep took from its
-// first write to its last.
+// From the between-games prompt to the next game's who-starts prompt.
+bool NextGame(XProbe& x, const PixelScreen& reader, std::string& failure) {
+    x.Press("space");
+    if (!WaitForScreen(
+            x, [&](const WindowPixels& p) { return reader.Shows(p, starterPrompt); }, 5s)) {
+        failure = "no who-starts prompt after a game";
+        return false;
+    }
+    return true;
+}
+
+// Plays games at the who-starts prompt until the player wins one. Returns whether it did, at
+// the between-games prompt, and the time the banner's sweep took from its first write to its
+// last.
 bool PlayToAWin(XProbe& x, const PixelScreen& reader, std::optional<Clock::duration>& sweep,
                 std::string& failure) {
     for (int game = 0; game < 20; ++game) {
-        x.Press("1");
-        x.Press("Return");
-        for (int move = 1;; ++move) {
-            const auto shown = WaitForScreen(
-                x,
-                [&](const WindowPixels& p) {
-                    const auto board = ReadBoard(reader, p);
-                    return board && reader.Shows(p, movePrompt) &&
-                           test::Count(*board, 'x') == move - 1 &&
-                           test::Count(*board, 'o') == move - 1;
-                },
-                5s);
-            if (!shown) {
-                failure = "no move prompt for move " + std::to_string(move);
-                return false;
-            }
-            const WindowPixels window = x.Grab();
-            const auto board = ReadBoard(reader, window);
-            const int chosen = test::ChooseSquare(*board);
-            const bool winning = test::Completing(*board, 'x') == chosen;
-            const std::string square = std::to_string(chosen);
-            x.Press(square.c_str());
-            x.Press("Return");
-            if (winning) {
-                // "\xFEYOU" is written first at column 3, and last at column 34 (its 'Y' at 35),
-                // 62 tones later; "WIN\xFE" last at column 41, after the 63rd tone.
-                const auto first = WaitForCell(x, reader, window, 14, 4, 'Y', 5s);
-                const auto last =
-                    first ? WaitForCell(x, reader, window, 14, 41, 'W', 5s) : std::nullopt;
-                if (!last) {
-                    failure = "no banner sweep after the player's line";
-                    return false;
-                }
-                sweep = *last - *first;
-            }
-            const auto answered = WaitForScreen(
-                x,
-                [&](const WindowPixels& p) {
-                    const auto now = ReadBoard(reader, p);
-                    return reader.Shows(p, betweenGamesPrompt) ||
-                           (now && test::Count(*now, 'x') == move &&
-                            test::Count(*now, 'o') == move && reader.Shows(p, movePrompt));
-                },
-                10s);
-            if (!answered) {
-                failure = "no answer to move " + std::to_string(move);
-                return false;
-            }
-            const WindowPixels pixels = x.Grab();
-            if (reader.Shows(pixels, betweenGamesPrompt)) {
-                if (reader.RowText(pixels, 14).find("YOU") != std::string::npos) {
-                    return true;
-                }
-                x.Press("space");
-                if (!WaitForScreen(
-                        x, [&](const WindowPixels& p) { return reader.Shows(p, starterPrompt); },
-                        5s)) {
-                    failure = "no who-starts prompt after a game";
-                    return false;
-                }
-                break;
-            }
+        const WindowGame played = PlayGame(x, reader, 0ms);
+        if (!played.failure.empty()) {
+            failure = played.failure;
+            return false;
+        }
+        if (played.playerWon) {
+            sweep = played.sweep;
+            return true;
+        }
+        if (!NextGame(x, reader, failure)) {
+            return false;
         }
     }
     failure = "no game won in twenty";
     return false;
+}
+
+// Waits until the window of `game` shows the strength prompt.
+bool WaitForTitle(XProbe& x, const PixelScreen& reader, pid_t game) {
+    const std::string prompt{test::strengthPrompt};
+    return x.WatchWindowOf(game, 10s) &&
+           WaitForScreen(
+               x,
+               [&](const WindowPixels& p) { return reader.RowText(p, 19).rfind(prompt, 0) == 0; },
+               10s);
+}
+
+// From the strength prompt: strength 1, then games until `wins` have been won (by either side),
+// the player waiting pauseBeforeMove before each move, so that each phrase of tones stands
+// apart from the next; the game ended at the who-starts prompt. Returns what failed, or
+// nothing.
+std::string PlayForSound(XProbe& x, const PixelScreen& reader, int wins,
+                         std::vector<Clock::time_point>& answers,
+                         std::vector<Clock::time_point>& banners) {
+    x.Press("1");
+    x.Press("Return");
+    if (!WaitForScreen(
+            x, [&](const WindowPixels& p) { return reader.Shows(p, starterPrompt); }, 5s)) {
+        return "no who-starts prompt";
+    }
+    std::string failure;
+    for (int round = 0; round < 4 * wins + 10 && std::ssize(banners) < wins; ++round) {
+        const WindowGame played = PlayGame(x, reader, pauseBeforeMove);
+        if (!played.failure.empty()) {
+            return played.failure;
+        }
+        answers.insert(answers.end(), played.answers.begin(), played.answers.end());
+        if (played.bannerStart) {
+            banners.push_back(*played.bannerStart);
+        }
+        // The sweep's last tone outlasts the prompt that follows it.
+        WaitTakingChanges(x, pauseBeforeMove);
+        if (!NextGame(x, reader, failure)) {
+            return failure;
+        }
+    }
+    x.Press("0");
+    x.Press("Return");
+    return std::ssize(banners) < wins ? "too many draws" : "";
+}
+
+// The sound as heard: the game in its window plays through its own stream (no SDL driver
+// chosen) to a private PulseAudio server, whose sink's monitor is recorded; the moments on the
+// screen are the damage reports after which the pixels showed the computer's `o` and a win's
+// first banner write.
+int MeasureSound(const Options& options, const test::XvfbServer& xvfb, const PixelScreen& reader) {
+    const std::string name = "sound-lag";
+    const testing::PulseServer server;
+    testing::MonitorRecording monitor(server, server.SinkName(),
+                                      RecordingLatencyMs(testing::AudioClient::pulseStream));
+    const std::size_t from = monitor.SampleCount();
+    XProbe x{xvfb.Display()};
+    test::ChildProcess game =
+        StartGame(options.game, xvfb.Display(),
+                  server.ClientEnvironment(server.SinkName(), testing::AudioClient::pulseStream));
+    std::vector<Clock::time_point> answers;
+    std::vector<Clock::time_point> banners;
+    const std::string failure = WaitForTitle(x, reader, game.Pid())
+                                    ? PlayForSound(x, reader, options.soundWins, answers, banners)
+                                    : "no strength prompt within 10 s";
+    if (!failure.empty()) {
+        Print({name, "n/a", "the game: " + failure, "", Verdict::failed});
+        return 1;
+    }
+    const auto status = game.WaitEnd(5s);
+    const bool ended = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    if (!ended) {
+        Note(name +
+             ": the game did not end with status 0 within 5 s of its exit at the "
+             "who-starts prompt");
+    }
+    monitor.RecordFor(300ms, 10s);
+    const testing::Recording recording = monitor.Snapshot();
+    const HeardSession heard = Classify(recording, from, recording.samples.size());
+    const ScreenToSound lags = MatchToScreen(answers, banners, heard, recording);
+    const int failures = PrintLag(name, lags,
+                                  ", sweeps exact " + std::to_string(ExactSweeps(heard)) + " of " +
+                                      std::to_string(banners.size()) + " wins");
+    Note(name + " (the game's own stream, PulseAudio, no load, " +
+         std::to_string(pauseBeforeMove.count()) + " ms before each move): " + Tally(heard) +
+         "; the faults: " + Faults(heard));
+    if (heard.others > 0) {
+        Note(name + ": " + std::to_string(heard.others) + " phrases were neither pair nor sweep");
+    }
+    Note(name + ": " + LagSources(lags));
+    return failures + (ended ? 0 : 1);
 }
 
 int Run(const Options& options) {
@@ -250,7 +440,7 @@ int Run(const Options& options) {
     const test::XvfbServer xvfb{1600, 1000};
     XProbe x{xvfb.Display()};
     const Clock::time_point started = Clock::now();
-    test::ChildProcess game = StartGame(options.game, xvfb.Display());
+    test::ChildProcess game = StartGame(options.game, xvfb.Display(), {"SDL_AUDIODRIVER=dummy"});
 
     // Start-up: the title is complete when the strength prompt stands on row 19.
     if (!x.WatchWindowOf(game.Pid(), 10s)) {
@@ -345,6 +535,9 @@ int Run(const Options& options) {
         Note("the game did not end with status 0 within 5 s of Escape");
         ++failures;
     }
+    if (options.sound) {
+        failures += MeasureSound(options, xvfb, reader);
+    }
     return failures == 0 ? 0 : 1;
 }
 
@@ -357,8 +550,12 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--quick") {
             options.idle = std::chrono::milliseconds(2000);
+            options.soundWins = 2;
+        } else if (argument == "--no-sound") {
+            options.sound = false;
         } else if (!argument.empty() && argument[0] == '-') {
-            std::cerr << "usage: noughts_window_bench [--quick] [path of the noughts program]\n";
+            std::cerr << "usage: noughts_window_bench [--quick] [--no-sound] [path of the noughts "
+                         "program]\n";
             return 2;
         } else {
             options.game = argument;
