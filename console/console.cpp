@@ -3,6 +3,7 @@
 #include "console/console.hpp"
 
 #include <algorithm>
+#include <cassert>
 
 #include "console/entry_view.hpp"
 #include "console/field_parse.hpp"
@@ -310,6 +311,26 @@ void Console::PlayTone(int frequencyHz, float durationTicks) {
     const PitDuration previousEnd = tones_.QueuedUntil();
     platform_.Sound().QueueTone(tones_.Schedule(platform_.Now(), frequencyHz, units));
     WaitUntil(previousEnd);
+}
+
+std::vector<PitDuration> Console::QueuePhrase(std::span<const PhraseTone> tones) {
+    std::vector<PitDuration> starts;
+    starts.reserve(tones.size());
+    const PitDuration now = platform_.Now();
+    for (const PhraseTone& tone : tones) {
+        // A length of 0 stops the sound in PlayTone; a phrase has none.
+        assert(tone.durationTicks > 0.0f);
+        const int units = ToneTimeline::UnitsFor(tone.durationTicks);
+        if (Ended() || units == 0) {
+            // PlayTone returns at once for a tone too short to sound.
+            starts.push_back(starts.empty() ? now : starts.back());
+            continue;
+        }
+        // PlayTone returns once the tone before has ended.
+        starts.push_back(std::max(now, tones_.QueuedUntil()));
+        platform_.Sound().QueueTone(tones_.Schedule(now, tone.frequencyHz, units));
+    }
+    return starts;
 }
 
 float Console::RandomUnit() {

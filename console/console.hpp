@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "console/key_queue.hpp"
 #include "console/platform.hpp"
@@ -52,6 +54,19 @@ public:
     int ScreenCharAt(int row, int column) const;
     void Beep();
     void PlayTone(int frequencyHz, float durationTicks);
+    // A tone of a phrase handed over whole.
+    struct PhraseTone {
+        int frequencyHz = 0;
+        float durationTicks = 0.0f;
+    };
+    // Queues every tone of a phrase known at once (a win's sweep) behind the sound that
+    // remains, without waiting, and returns the moment at which each starts: the moment at
+    // which PlayTone would have returned for it. The sound output then holds the whole phrase
+    // from the start, so that no late wake of the program can break it, while the caller paces
+    // its screen by those moments with WaitUntil.
+    std::vector<PitDuration> QueuePhrase(std::span<const PhraseTone> tones);
+    // Waits until `moment` on the platform clock, taking in keys meanwhile.
+    void WaitUntil(PitDuration moment) { WaitFor(moment, false); }
     float RandomUnit();
     void ReseedFromClock();
     // Stops the sound and ends the program with status 0.
@@ -70,7 +85,6 @@ private:
     // The wait loop: until `deadline` (when given) or, with `untilKey`, until a key waits, or
     // until the program ends.
     void WaitFor(std::optional<PitDuration> deadline, bool untilKey);
-    void WaitUntil(PitDuration deadline) { WaitFor(deadline, false); }
     // Ends the program as the platform's host asked, when it has.
     void TakeEndRequest();
     void Finish(ProgramEnd end);

@@ -2,6 +2,10 @@
 
 #include "game/results.hpp"
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 #include "game/colours.hpp"
 #include "game/texts.hpp"
 
@@ -35,8 +39,22 @@ struct WinDisplay {
     TextView rightText{};
 };
 
-// The two texts move towards each other one column per step, at the pace of the tones:
-// each PlayTone waits for the tone before it.
+// The sweep: at each step a tone up and a tone down, mirrored about the middle.
+constexpr std::array<Console::PhraseTone, 2 * sweepSteps> SweepTones() {
+    std::array<Console::PhraseTone, 2 * sweepSteps> tones{};
+    for (int i = 1; i <= sweepSteps; ++i) {
+        const auto step = static_cast<std::size_t>(2 * (i - 1));
+        tones[step] = {toneStepHz * i + lowestToneHz, sweepToneTicks};
+        tones[step + 1] = {falloffStartHz - toneStepHz * i + lowestToneHz, sweepToneTicks};
+    }
+    return tones;
+}
+
+// The two texts move towards each other one column per step, at the pace of the tones: each
+// text goes up when the tone before the one it comes with starts, as if each tone were played
+// in turn and waited for the tone before it. The tones are handed over all at once, as soon
+// as the first text stands, so that the sound holds the whole sweep however late the program
+// wakes on a busy machine.
 void ShowWin(GameContext& context, const WinDisplay& display) {
     Console& console = context.console;
     const GameState& state = context.state;
@@ -48,13 +66,19 @@ void ShowWin(GameContext& context, const WinDisplay& display) {
         console.WriteText(display.mark, true);
     }
     console.SetColour(display.bannerForeground, display.bannerBackground);
+    static constexpr std::array sweep = SweepTones();
+    std::vector<PitDuration> starts;
     for (int i = 1; i <= sweepSteps; ++i) {
+        const auto step = static_cast<std::size_t>(2 * (i - 1));
         console.MoveCursor(bannerRow, leftTextFirstColumn + (i - 1));
         console.WriteText(display.leftText, true);
-        console.PlayTone(toneStepHz * i + lowestToneHz, sweepToneTicks);
+        if (i == 1) {
+            starts = console.QueuePhrase(sweep);
+        }
+        console.WaitUntil(starts[step]);
         console.MoveCursor(bannerRow, rightTextFirstColumn - (i - 1));
         console.WriteText(display.rightText, true);
-        console.PlayTone(falloffStartHz - toneStepHz * i + lowestToneHz, sweepToneTicks);
+        console.WaitUntil(starts[step + 1]);
     }
 }
 

@@ -101,6 +101,37 @@ TEST_P(WinTest, BlinksItsLineAndSweepsTheBanner) {
     EXPECT_EQ(state.computerPoints, c.computerPoints);
 }
 
+// The sound output gets the whole sweep at once, with the first text of the banner, while the
+// banner's steps keep the tones' pace: the program waits for the start of every tone still to
+// come, as it would if it played them in turn.
+TEST_P(WinTest, HandsTheWholeSweepOverAtOnceAndPacesTheBannerByItsTones) {
+    const WinCase& c = GetParam();
+    Play(c.first, c.playerMoves, c.computerSquares);
+
+    const auto& tones = platform.Tones();
+    const auto& handovers = platform.ToneHandovers();
+    ASSERT_EQ(handovers.size(), c.computerTones + 64);
+    const PitDuration handedOver = handovers[c.computerTones];
+    EXPECT_LE(handedOver, tones[c.computerTones].start);
+    for (std::size_t k = c.computerTones; k < tones.size(); ++k) {
+        EXPECT_EQ(handovers[k], handedOver) << "tone " << k - c.computerTones;
+    }
+    std::vector<PitDuration> waitedFor;
+    for (const auto& wait : platform.TimedWaits()) {
+        if (wait.from >= handedOver && wait.until <= tones.back().start) {
+            waitedFor.push_back(wait.until);
+        }
+    }
+    std::vector<PitDuration> toneStarts;
+    for (std::size_t k = c.computerTones; k < tones.size(); ++k) {
+        if (tones[k].start > handedOver) {
+            toneStarts.push_back(tones[k].start);
+        }
+    }
+    EXPECT_GE(toneStarts.size(), 63U);
+    EXPECT_EQ(waitedFor, toneStarts);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Winners, WinTest,
     testing::Values(WinCase{.name = "PlayerWin",
