@@ -326,9 +326,11 @@ void ApplyDue(State& state) {
         return;
     }
     const PitDuration now = state.Now();
-    const PitDuration written = std::max(now, state.soundEnd) + dueMargin;
+    // Each tone written moves the end of the written sound, so that a phrase that waited for
+    // the stream is written whole, as one handed over to a ready stream is.
+    const auto written = [&] { return std::max(now, state.soundEnd) + dueMargin; };
     std::size_t applied = 0;
-    while (applied < state.pending.size() && DueAt(state.pending[applied]) <= written) {
+    while (applied < state.pending.size() && DueAt(state.pending[applied]) <= written()) {
         Apply(state, state.pending[applied]);
         ++applied;
     }
@@ -677,6 +679,10 @@ bool PulseSpeaker::WaitForQuiet(std::chrono::milliseconds timeout) {
     State& state = *state_;
     std::unique_lock lock(state.seamMutex);
     return state.seamChanged.wait_for(lock, timeout, [&state] { return state.quiet; });
+}
+
+PitDuration PulseSpeaker::WrittenUntil() {
+    return Locked(*state_, [&] { return state_->soundEnd; });
 }
 
 int PulseSpeaker::StreamsMade() {

@@ -63,6 +63,8 @@ public:
     bool WaitForQuiet(std::chrono::milliseconds timeout);
     // How many times the stream has become ready so far.
     int StreamsMade();
+    // Where the sound written to the server so far ends, on the platform clock.
+    PitDuration WrittenUntil();
 
 private:
     std::unique_ptr<PulseSpeakerState> state_;

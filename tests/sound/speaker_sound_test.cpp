@@ -52,6 +52,8 @@ public:
         }
     }
     Speaker& Output() { return stream_ ? static_cast<Speaker&>(*stream_) : *sdl_; }
+    // The speaker's own stream, when the client plays through it.
+    PulseSpeaker* Stream() { return stream_ ? &*stream_ : nullptr; }
     // The output's sample rate once it is ready, or 0.
     int WaitReady() { return stream_ ? stream_->WaitForStream(10s) : sdl_->WaitForDevice(10s); }
     // Whether the output has gone to rest after its quiet spell, with nothing left to sound.
@@ -154,11 +156,19 @@ void PlayComputerMove(Console& console) {
     console.PlayTone(196, 0.5f);
 }
 
-void PlayWinSweep(Console& console) {
+// As the game hands a win's sweep over: all at once; and it goes on once the last tone starts.
+std::vector<PitDuration> QueueWinSweep(Console& console) {
+    std::vector<Console::PhraseTone> sweep;
     for (int i = 1; i <= 32; ++i) {
-        console.PlayTone(5 * i + 37, 0.5f);
-        console.PlayTone(160 - 5 * i + 37, 0.5f);
+        sweep.push_back({5 * i + 37, 0.5f});
+        sweep.push_back({160 - 5 * i + 37, 0.5f});
     }
+    return console.QueuePhrase(sweep);
+}
+
+void PlayWinSweep(Console& console) {
+    const std::vector<PitDuration> starts = QueueWinSweep(console);
+    console.WaitUntil(starts.back());
 }
 
 TEST_P(SpeakerSound, TheGamesPhrasesSoundAsQueued) {
@@ -198,6 +208,39 @@ TEST_P(SpeakerSound, TheGamesPhrasesSoundAsQueued) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, SpeakerSound, soundPaths,
                          [](const auto& param) { return std::string(param.param.name); });
+
+class StreamSpeaker : public SpeakerOnServer, public ::testing::WithParamInterface<SoundPath> {
+protected:
+    StreamSpeaker() : SpeakerOnServer(GetParam()) {}
+};
+
+// A phrase handed over whole goes to the server whole at once, so that nothing of the program
+// or its threads has to wake in time for any tone of it: also when it is handed over before
+// the stream is ready (as the first sound of the game, or after the server was away), and
+// waits for it.
+TEST_P(StreamSpeaker, WritesAPhraseHandedOverWholeAtOnce) {
+    for (const bool waitFirst : {true, false}) {
+        SCOPED_TRACE(waitFirst ? "to a ready stream" : "before the stream is ready");
+        SpeakerPlatform platform(path_, steady_clock::now());
+        if (waitFirst) {
+            ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+        }
+        Console console(platform);
+        const PitDuration lastStart = QueueWinSweep(console).back();
+        ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+        // The last tone lasts half a tick; the end is counted in whole samples.
+        EXPECT_GE(platform.Speaker().Stream()->WrittenUntil(),
+                  lastStart + clockTick / 2 - PitDuration{pitFrequencyHz / 1000});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, StreamSpeaker,
+    ::testing::Values(SoundPath{"StreamOnPulseAudio", testing::ServerKind::pulseAudio,
+                                testing::AudioClient::pulseStream},
+                      SoundPath{"StreamOnPipeWire", testing::ServerKind::pipeWire,
+                                testing::AudioClient::pulseStream}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 class PipeWireSpeaker : public SpeakerOnServer {
 protected:
