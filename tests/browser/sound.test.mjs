@@ -77,14 +77,17 @@ const ways = [
    }},
 ];
 
-// Waits until the page has handed over all its sound: no new block for half a second. The
-// test stays off the page's thread meanwhile, so as not to hold up the game's timers.
-async function soundOver(page) {
+// Waits until the page has handed over all its sound (no new block for half a second) and the
+// tap has heard `phrases` stretches end, as a phrase may be handed over whole long before it
+// has sounded; gives up after 20 s, for the assertions to tell what was heard. The test stays
+// off the page's thread meanwhile, so as not to hold up the game's timers.
+async function soundOver(page, phrases = 0) {
   let count = -1;
-  for (;;) {
+  for (let waited = 0; waited < 20000; waited += 500) {
     await new Promise((resolve) => setTimeout(resolve, 500));
-    const now = await page.evaluate(() => window.audioTap.blocks.length);
-    if (now === count) {
+    const [now, heard] = await page.evaluate(
+        () => [window.audioTap.blocks.length, window.audioTap.runs.length]);
+    if (now === count && heard >= phrases) {
       return;
     }
     count = now;
@@ -113,7 +116,7 @@ for (const way of ways) {
         await typeKeys(game.page, move);
         typed.push(...move);
         const reference = referenceScreen(typed);
-        await soundOver(game.page);
+        await soundOver(game.page, expected.length + 1);
         await expectScreen(game.page, reference, `after ${typed.join(' ')}`);
         expected.push(reference.tones.slice(tonesBefore));
         tonesBefore = reference.tones.length;
