@@ -308,27 +308,33 @@ void Console::PlayTone(int frequencyHz, float durationTicks) {
     // before that wait, while the tone before still sounds: the sound output has every tone of
     // a phrase long before it is due, so a program that wakes late from its wait, on a busy
     // machine, never leaves a gap in the sound.
+    WaitUntil(HandOver(platform_.Now(), frequencyHz, units));
+}
+
+PitDuration Console::HandOver(PitDuration now, int frequencyHz, int units) {
     const PitDuration previousEnd = tones_.QueuedUntil();
-    platform_.Sound().QueueTone(tones_.Schedule(platform_.Now(), frequencyHz, units));
-    WaitUntil(previousEnd);
+    platform_.Sound().QueueTone(tones_.Schedule(now, frequencyHz, units));
+    return previousEnd;
 }
 
 std::vector<PitDuration> Console::QueuePhrase(std::span<const PhraseTone> tones) {
+    const PitDuration now = platform_.Now();
+    if (Ended()) {
+        return std::vector<PitDuration>(tones.size(), now);
+    }
     std::vector<PitDuration> starts;
     starts.reserve(tones.size());
-    const PitDuration now = platform_.Now();
     for (const PhraseTone& tone : tones) {
         // A length of 0 stops the sound in PlayTone; a phrase has none.
         assert(tone.durationTicks > 0.0f);
         const int units = ToneTimeline::UnitsFor(tone.durationTicks);
-        if (Ended() || units == 0) {
+        if (units == 0) {
             // PlayTone returns at once for a tone too short to sound.
             starts.push_back(starts.empty() ? now : starts.back());
-            continue;
+        } else {
+            // PlayTone returns once the tone before has ended.
+            starts.push_back(std::max(now, HandOver(now, tone.frequencyHz, units)));
         }
-        // PlayTone returns once the tone before has ended.
-        starts.push_back(std::max(now, tones_.QueuedUntil()));
-        platform_.Sound().QueueTone(tones_.Schedule(now, tone.frequencyHz, units));
     }
     return starts;
 }

@@ -85,6 +85,9 @@ private:
     // The wait loop: until `deadline` (when given) or, with `untilKey`, until a key waits, or
     // until the program ends.
     void WaitFor(std::optional<PitDuration> deadline, bool untilKey);
+    // Queues a tone of `units` behind the sound that remains and hands it to the speaker.
+    // Returns where the sound before it ends.
+    PitDuration HandOver(PitDuration now, int frequencyHz, int units);
     // Ends the program as the platform's host asked, when it has.
     void TakeEndRequest();
     void Finish(ProgramEnd end);

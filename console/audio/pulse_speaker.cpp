@@ -116,8 +116,6 @@ struct PulseSpeakerState {
     Link link = Link::connecting;
     bool everReady = false;
     bool corked = false;
-    // The server is PipeWire's pulse server.
-    bool pipeWire = false;
     SteadyClock::time_point lastTry{};
     // When a sound or Prepare last asked for the stream.
     SteadyClock::time_point lastBusy{};
@@ -372,7 +370,8 @@ void StreamReady(State& state) {
     Rearm(state);
 }
 
-void OpenStream(State& state) {
+// `onPipeWire`: the server is PipeWire's pulse server.
+void OpenStream(State& state, bool onPipeWire) {
     const pa_sample_spec format{PA_SAMPLE_S16NE, sampleRateHz, 1};
     state.stream = pa_stream_new(state.context, "Speaker", &format, nullptr);
     if (state.stream == nullptr) {
@@ -383,8 +382,8 @@ void OpenStream(State& state) {
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength =
-        state.pipeWire ? static_cast<std::uint32_t>(pipeWireTargetFrames * pa_frame_size(&format))
-                       : static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatencyUs, &format));
+        onPipeWire ? static_cast<std::uint32_t>(pipeWireTargetFrames * pa_frame_size(&format))
+                   : static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatencyUs, &format));
     // Playback starts with the first sample written, also after the stream has run dry
     // between phrases.
     attributes.prebuf = static_cast<std::uint32_t>(pa_frame_size(&format));
@@ -402,9 +401,8 @@ void ServerKnown(pa_context* context, const pa_server_info* info, void* userdata
     if (context != state.context || state.link != Link::connecting) {
         return;
     }
-    state.pipeWire = info != nullptr && info->server_name != nullptr &&
-                     std::strstr(info->server_name, "PipeWire") != nullptr;
-    OpenStream(state);
+    OpenStream(state, info != nullptr && info->server_name != nullptr &&
+                          std::strstr(info->server_name, "PipeWire") != nullptr);
 }
 
 void ContextChanged(pa_context* context, void* userdata) {
@@ -415,7 +413,7 @@ void ContextChanged(pa_context* context, void* userdata) {
     switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY:
             if (pa_operation* asked = pa_context_get_server_info(context, ServerKnown, &state)) {
-                pa_operation_unref(asked);
+                Release(asked);
             } else {
                 LinkLost(state);
             }
