@@ -2,6 +2,7 @@
 
 #include "tests/sound/pulse_server.hpp"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -248,10 +250,19 @@ void PulseServer::StartPipeWire() {
     const std::vector<std::string> settings = ServerEnvironment();
     Launch({"pipewire", "-c", (folder_ / "pipewire.conf").string()}, settings);
     WaitUntil([this] { return Connects(runtime_ / "pipewire-0"); }, "PipeWire's socket");
+    // WirePlumber makes each sink's monitor ports when it takes the sink over. A stream that
+    // comes before that is linked to the sink while WirePlumber 0.4 still sets the sink's
+    // format, and that link can wait for the format for good: the monitor records nothing.
+    // pw-link's watch of the ports, started before WirePlumber, tells when every sink has its
+    // monitor; on a terminal of its own it writes each port as it comes.
+    test::ChildProcess::Options watch;
+    watch.environment = test::EnvironmentWith(settings);
+    watch.output = test::Stream::terminal;
+    test::ChildProcess ports({"pw-link", "--monitor", "--output"}, watch);
     Launch({"wireplumber"}, settings);
     Launch({"pipewire-pulse"}, settings);
-    // Streams are linked to a sink once WirePlumber runs, and it has run once it has chosen
-    // the default sink.
+    WaitForMonitorPorts(ports);
+    // The pulse server answers once it has found the default sink.
     WaitUntil(
         [this] {
             test::ChildProcess::Options options;
@@ -263,6 +274,42 @@ void PulseServer::StartPipeWire() {
             return pactl.WaitEnd(10s) == 0 && pactl.Output() == SinkName() + "\n";
         },
         "WirePlumber's default sink");
+}
+
+void PulseServer::WaitForMonitorPorts(test::ChildProcess& watch) {
+    std::vector<std::string> missing;
+    for (const std::string& sink : sinkNames_) {
+        missing.push_back(sink + ":monitor_");
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::string seen;
+    std::string line;
+    while (!missing.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{watch.OutputFd(), POLLIN, 0};
+        const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t count = polled > 0 ? read(watch.OutputFd(), buffer, sizeof buffer) : 0;
+        if (count <= 0) {
+            throw std::runtime_error(
+                "the private sound server did not start (WirePlumber's monitor ports; pw-link "
+                "saw:\n" +
+                seen + "):\n" + Log());
+        }
+        seen.append(buffer, static_cast<std::size_t>(count));
+        line.append(buffer, static_cast<std::size_t>(count));
+        for (std::size_t end = line.find('\n'); end != std::string::npos; end = line.find('\n')) {
+            const std::string port = line.substr(0, end);
+            line.erase(0, end + 1);
+            std::erase_if(missing, [&port](const std::string& prefix) {
+                return port.find(prefix) != std::string::npos;
+            });
+        }
+    }
 }
 
 void PulseServer::Kill() {
@@ -333,7 +380,11 @@ std::string PulseServer::Log() const {
     std::stringstream text;
     for (const std::filesystem::path& log : logs_) {
         std::ifstream in(log);
-        text << "== " << log.filename().string() << "\n" << in.rdbuf();
+        text << "== " << log.filename().string() << "\n";
+        // An empty log would put the stream in a failed state and hide the logs after it.
+        if (in.peek() != std::ifstream::traits_type::eof()) {
+            text << in.rdbuf();
+        }
     }
     return text.str();
 }

@@ -92,6 +92,8 @@ private:
     // server's programs end or the time is up first.
     template <typename Ready>
     void WaitUntil(Ready ready, const char* what);
+    // Reads pw-link's watch of the ports until every sink has its monitor ports.
+    void WaitForMonitorPorts(test::ChildProcess& watch);
 
     ServerKind kind_;
     std::vector<std::string> sinkNames_;
