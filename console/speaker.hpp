@@ -6,9 +6,10 @@
 
 namespace noughts {
 
-// The console's sound output: the speaker's tones and the alert. Each front end has one (the
-// SDL audio device, the page's audio context, the silence of a muted game, the tests' record);
-// a new output is one more implementation, and nothing in the console or the game changes.
+// The console's sound output: the speaker's tones and the alert. Each front end has one (a
+// stream of its own on a PulseAudio server, the SDL audio device, the page's audio context, the
+// silence of a muted game, the tests' record); a new output is one more implementation, and
+// nothing in the console or the game changes.
 class Speaker {
 public:
     virtual ~Speaker() = default;

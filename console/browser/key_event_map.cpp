@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "console/pc_keyboard.hpp"
-#include "console/textmode/typed_text.hpp"
-#include "console/textmode/utf8_decode.hpp"
+#include "console/text/typed_text.hpp"
+#include "console/text/utf8_decode.hpp"
 
 namespace noughts {
 

@@ -2,8 +2,8 @@
 
 #include "console/browser/screen_text.hpp"
 
-#include "console/textmode/cp437_unicode.hpp"
-#include "console/textmode/utf8_encode.hpp"
+#include "console/text/cp437_unicode.hpp"
+#include "console/text/utf8_encode.hpp"
 
 namespace noughts {
 

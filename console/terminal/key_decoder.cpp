@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/pc_keyboard.hpp"
-#include "console/textmode/typed_text.hpp"
+#include "console/text/typed_text.hpp"
 
 namespace noughts {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/key.hpp"
-#include "console/textmode/utf8_decode.hpp"
+#include "console/text/utf8_decode.hpp"
 
 namespace noughts {
 

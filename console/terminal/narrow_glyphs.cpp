@@ -5,7 +5,7 @@
 #include <cassert>
 #include <string_view>
 
-#include "console/textmode/cp437_unicode.hpp"
+#include "console/text/cp437_unicode.hpp"
 
 namespace noughts {
 

@@ -11,7 +11,7 @@
 
 #include "console/terminal/colour_depth.hpp"
 #include "console/terminal/narrow_glyphs.hpp"
-#include "console/textmode/cp437_unicode.hpp"
+#include "console/text/cp437_unicode.hpp"
 #include "console/textmode/shown_cell.hpp"
 
 namespace noughts {

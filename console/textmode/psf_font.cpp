@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/textmode/cp437_unicode.hpp"
+#include "console/text/cp437_unicode.hpp"
 
 namespace noughts {
 

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "console/key_queue.hpp"
-#include "console/textmode/typed_text.hpp"
+#include "console/text/typed_text.hpp"
 #include "console/window/key_map.hpp"
 
 namespace noughts {

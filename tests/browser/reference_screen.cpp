@@ -23,8 +23,8 @@
 
 #include "console/console.hpp"
 #include "console/headless/headless_platform.hpp"
-#include "console/textmode/cp437_unicode.hpp"
-#include "console/textmode/utf8_encode.hpp"
+#include "console/text/cp437_unicode.hpp"
+#include "console/text/utf8_encode.hpp"
 #include "console/textmode/palette.hpp"
 #include "console/textmode/pixel_renderer.hpp"
 #include "game/start_program.hpp"

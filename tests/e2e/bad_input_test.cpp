@@ -7,8 +7,8 @@
 
 #include <set>
 
-#include "console/textmode/cp437_unicode.hpp"
-#include "console/textmode/utf8_encode.hpp"
+#include "console/text/cp437_unicode.hpp"
+#include "console/text/utf8_encode.hpp"
 #include "tests/e2e/game_pane.hpp"
 #include "tests/e2e/game_screens.hpp"
 

@@ -6,24 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "game/colours.hpp"
 #include "tests/e2e/game_pane.hpp"
 #include "tests/support/board_play.hpp"
 
 namespace noughts::e2e {
 
-// PC colour numbers the game's screens use.
-namespace pc {
-inline constexpr int green = 2;
-inline constexpr int red = 4;
-inline constexpr int magenta = 5;
-inline constexpr int brown = 6;
-inline constexpr int lightGreen = 10;
-inline constexpr int lightCyan = 11;
-inline constexpr int lightRed = 12;
-inline constexpr int lightMagenta = 13;
-inline constexpr int yellow = 14;
-inline constexpr int white = 15;
-}  // namespace pc
+// The PC colour numbers of the game's screens, by the names the game gives them.
+namespace pc = colour;
 
 // The strength prompt as the pane shows it.
 extern const std::string levelPrompt;

@@ -6,16 +6,16 @@
 #include <cassert>
 #include <charconv>
 
+#include "console/textmode/palette.hpp"
+
 namespace noughts::e2e {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 16> pcPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-// xterm's 6 x 6 x 6 colour cube from index 16 and its 24 greys from 232.
+// xterm's 6 x 6 x 6 colour cube from index 16 and its 24 greys from 232: how the terminal shows
+// the number the program chose. It is written out here and not taken from the terminal's colour
+// mapping, which chose that number, so that a fault in the mapping's cube cannot cancel itself
+// out in the reading.
 std::uint32_t XtermPaletteRgb(int index) {
     constexpr std::array<std::uint32_t, 6> levels = {0, 95, 135, 175, 215, 255};
     if (index >= 232) {
@@ -170,14 +170,13 @@ std::optional<int> PcColourOf(const TerminalColour& colour) {
     }
     int best = 0;
     for (int pc = 1; pc < 16; ++pc) {
-        if (DistanceSquared(rgb, pcPalette[static_cast<std::size_t>(pc)]) <
-            DistanceSquared(rgb, pcPalette[static_cast<std::size_t>(best)])) {
+        if (DistanceSquared(rgb, PaletteRgb(pc)) < DistanceSquared(rgb, PaletteRgb(best))) {
             best = pc;
         }
     }
     // Close means within about a fifth of full scale on each channel.
     constexpr int closeEnough = 3 * 48 * 48;
-    if (DistanceSquared(rgb, pcPalette[static_cast<std::size_t>(best)]) > closeEnough) {
+    if (DistanceSquared(rgb, PaletteRgb(best)) > closeEnough) {
         return std::nullopt;
     }
     return best;

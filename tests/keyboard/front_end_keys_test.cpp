@@ -18,7 +18,7 @@
 #include "console/browser/key_event_map.hpp"
 #include "console/key.hpp"
 #include "console/terminal/key_decoder.hpp"
-#include "console/textmode/typed_text.hpp"
+#include "console/text/typed_text.hpp"
 #include "console/window/key_map.hpp"
 
 namespace noughts {

@@ -7,7 +7,7 @@
 #include <cassert>
 #include <stdexcept>
 
-#include "console/textmode/utf8_encode.hpp"
+#include "console/text/utf8_encode.hpp"
 
 namespace noughts::test {
 

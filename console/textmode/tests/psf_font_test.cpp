@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/textmode/cp437_unicode.hpp"
+#include "console/text/cp437_unicode.hpp"
 
 namespace noughts {
 namespace {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "console/textmode/typed_text.hpp"
+#include "console/text/typed_text.hpp"
 
-#include "console/textmode/cp437_unicode.hpp"
-#include "console/textmode/utf8_decode.hpp"
+#include "console/text/cp437_unicode.hpp"
+#include "console/text/utf8_decode.hpp"
 
 namespace noughts {
 

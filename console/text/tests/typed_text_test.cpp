@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "console/textmode/typed_text.hpp"
+#include "console/text/typed_text.hpp"
 
 #include <gtest/gtest.h>
 

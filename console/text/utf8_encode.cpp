@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "console/textmode/utf8_encode.hpp"
+#include "console/text/utf8_encode.hpp"
 
 #include <cstdint>
 

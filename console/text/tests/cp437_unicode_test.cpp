@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "console/textmode/cp437_unicode.hpp"
+#include "console/text/cp437_unicode.hpp"
 
 #include <gtest/gtest.h>
 
