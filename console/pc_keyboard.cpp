@@ -88,7 +88,8 @@ std::optional<Key> BiosKey(PcKey key, Held held) {
             // Alt+Enter gave nothing to a program reading the keyboard the PC's plain way.
             return held.alt ? std::nullopt : std::optional{Key::Character(keycode::enter)};
         case PcKey::escape:
-            return Key::Character(keycode::escape);
+            // Esc was no key of the Alt state: the BIOS ignored Alt+Esc.
+            return held.alt ? std::nullopt : std::optional{Key::Character(keycode::escape)};
         case PcKey::backspace:
             return held.alt ? Key::Extended(scancode::altBackspace)
                             : Key::Character(keycode::backspace);
@@ -108,8 +109,10 @@ std::optional<Key> BiosKey(PcKey key, Held held) {
         // The function keys and the cursor block report their make codes.
         return Key::Extended(MakeCode(key));
     }
-    if (held.ctrl && held.alt) {
-        return std::nullopt;
+    // The BIOS tried the Alt state before the Ctrl state: Ctrl+Alt with a key is Alt with it, or
+    // nothing for a key the Alt state did not have.
+    if (held.alt) {
+        return AltChord(key);
     }
     if (held.ctrl) {
         if (IsLetter(key)) {
@@ -117,9 +120,6 @@ std::optional<Key> BiosKey(PcKey key, Held held) {
             return Key::Character(static_cast<std::uint8_t>(letter - 'a' + 1));
         }
         return CtrlSymbol(key);
-    }
-    if (held.alt) {
-        return AltChord(key);
     }
     return std::nullopt;
 }

@@ -60,8 +60,9 @@ struct Held {
 // (Shift, Ctrl and Alt make no difference to them, but for Shift+Tab and Alt+Backspace), Ctrl
 // with a letter (codes 1 to 26), with 2 (the NUL key, scan code 3), with 6, -, [, \ and ], Alt
 // with a letter (its scan code), with a digit, - or = (scan codes 120 to 131), and Ctrl+Break
-// (code 0 with scan code 0). nullopt for a key that types its text (a letter, a digit) or that
-// gives nothing (Pause, Ctrl with Alt).
+// (code 0 with scan code 0). Alt comes before Ctrl, as in the BIOS: Ctrl+Alt with a key is Alt
+// with it. nullopt for a key that types its text (a letter, a digit) or that gives nothing
+// (Pause, Alt+Enter, Alt+Esc, Alt or Ctrl+Alt with a key the Alt state lacks).
 std::optional<Key> BiosKey(PcKey key, Held held);
 
 // The key that types `c` on the PC's US layout (a letter of either case, a digit, - = [ \ ]),

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "console/number_text.hpp"
+#include "console/screen_model.hpp"
 #include "game/colours.hpp"
 #include "game/entry_check.hpp"
 #include "game/texts.hpp"
@@ -27,8 +29,18 @@ void DrawScoreBox(Console& console, int column, TextView label, float points) {
     console.WriteText(texts::boxTop, true);
     console.MoveCursor(2, column);
     console.WriteText(label, false);
-    console.WriteNumber(points, false);
-    console.WriteText(texts::afterPoints, true);
+    // The number as WriteNumber writes it, and the blanks after it.
+    const Text written = NumberText(points) + ' ' + Text(texts::afterPoints);
+    const auto room = static_cast<std::size_t>(ScreenModel::columns + 1 - column) - label.size();
+    if (written.size() <= room) {
+        console.WriteNumber(points, false);
+        console.WriteText(texts::afterPoints, true);
+    } else {
+        // Past the screen's last column the console would write the number, or the blanks
+        // after it, on the next row, over the left box's bottom line: only what fits on this
+        // row is written, with no line end.
+        console.WriteText(TextView(written).substr(0, room), false);
+    }
     // The right wall goes on last, so that a long number cannot wipe it out.
     console.MoveCursor(2, column + boxWidth - 1);
     console.WriteText(texts::boxWall, true);

@@ -75,6 +75,11 @@ void ShowWin(GameContext& context, const WinDisplay& display) {
         if (i == 1) {
             starts = console.QueuePhrase(sweep);
         }
+        if (console.Ended()) {
+            // Ended as a text was shown (by a signal, say): the console does nothing more, and
+            // a phrase asked for after the end has no starts to wait for.
+            return;
+        }
         console.WaitUntil(starts[step]);
         console.MoveCursor(bannerRow, rightTextFirstColumn - (i - 1));
         console.WriteText(display.rightText, true);

@@ -2,6 +2,7 @@
 
 #include "console/terminal/key_decoder.hpp"
 
+#include <cassert>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -100,10 +101,44 @@ std::optional<Key> FindSequenceKey(std::string_view sequence) {
     return std::nullopt;
 }
 
+constexpr Held alt{false, false, true, false};
+
+// The key, with or without Ctrl, that a terminal sends as a control character (Esc aside).
+struct ControlKey {
+    PcKey key;
+    bool ctrl;
+};
+
+ControlKey ControlKeyOf(std::uint8_t byte) {
+    switch (byte) {
+        case 0x00:
+            return {PcKey::digit2, true};  // Ctrl+@, Ctrl+Space
+        case 0x08:
+        case 0x7F:
+            return {PcKey::backspace, false};
+        case '\t':
+            return {PcKey::tab, false};
+        case '\r':
+        case '\n':
+            return {PcKey::enter, false};
+        case 0x1C:
+            return {PcKey::backslash, true};
+        case 0x1D:
+            return {PcKey::bracketRight, true};
+        case 0x1E:
+            return {PcKey::digit6, true};
+        case 0x1F:
+            return {PcKey::minus, true};
+        default:
+            assert(byte >= 1 && byte <= 26);
+            return {*KeyTyping(static_cast<char>('a' + byte - 1)), true};
+    }
+}
+
 // Alt with a character key, as the terminal sends it: Esc, then the character.
 std::optional<Key> AltKey(std::uint8_t byte) {
     const auto key = KeyTyping(static_cast<char>(byte));
-    return key ? BiosKey(*key, Held{false, false, true, false}) : std::nullopt;
+    return key ? BiosKey(*key, alt) : std::nullopt;
 }
 
 // The first number of a parameter string such as "3;5"; -1 for none, -2 for a malformed one.
@@ -170,7 +205,7 @@ void KeyDecoder::Tick(TimePoint now, std::vector<DecodedKey>& out) {
         return;
     }
     if (state_ == State::escape) {
-        out.push_back(DecodedKey::Of(Key::Character(keycode::escape)));
+        Emit(altEscape_ ? BiosKey(PcKey::escape, alt) : Key::Character(keycode::escape), out);
     } else if (state_ == State::utf8) {
         // A character cut short by silence is malformed, as one cut short by another byte.
         FinishCharacter(out);
@@ -195,6 +230,7 @@ void KeyDecoder::Reset() {
     overflow_ = false;
     utf8_ = Utf8Decoder{};
     swallowCharacter_ = false;
+    altEscape_ = false;
     stringIntroducer_ = 0;
     stringLength_ = 0;
     mouseBytesLeft_ = 0;
@@ -263,6 +299,18 @@ void KeyDecoder::Ground(std::uint8_t byte, std::vector<DecodedKey>& out) {
 }
 
 void KeyDecoder::Escape(std::uint8_t byte, std::vector<DecodedKey>& out) {
+    if (altEscape_) {
+        // Esc, then Esc: Alt with a key whose own sequence begins with Esc, or Alt+Esc.
+        if (byte == '[' || byte == 'O') {
+            altEscape_ = false;
+            Escape(byte, out);
+            return;
+        }
+        Reset();
+        Emit(BiosKey(PcKey::escape, alt), out);
+        Process(byte, out);
+        return;
+    }
     if (byte == '[') {
         Begin(State::csi);
     } else if (byte == 'O') {
@@ -271,27 +319,21 @@ void KeyDecoder::Escape(std::uint8_t byte, std::vector<DecodedKey>& out) {
         Begin(State::controlString);
         stringIntroducer_ = byte;
     } else if (byte == esc) {
-        // Esc typed twice: the first one is a key of its own.
-        out.push_back(DecodedKey::Of(Key::Character(keycode::escape)));
-        Reset();
-        Begin(State::escape);
+        altEscape_ = true;
     } else if (byte >= 0x20 && byte < 0x7F) {
         Reset();
         Emit(AltKey(byte), out);
-    } else if (byte == 0x7F || byte == 0x08) {
-        Reset();
-        Emit(BiosKey(PcKey::backspace, Held{false, false, true, false}), out);
     } else if (byte >= 0x80) {
         // Alt with a character outside ASCII: the PC had no such key; the character goes.
         Reset();
         swallowCharacter_ = true;
         Utf8(byte, out);
     } else {
-        // The PC had no Alt chord with a control character, and Ctrl+C right after Esc must
-        // stop the program all the same: the Esc is a key of its own, and so is what follows.
-        out.push_back(DecodedKey::Of(Key::Character(keycode::escape)));
+        // Alt with a key that the terminal sends as a control character: Enter, Tab,
+        // Backspace, or a Ctrl chord.
         Reset();
-        Process(byte, out);
+        const ControlKey control = ControlKeyOf(byte);
+        Emit(BiosKey(control.key, Held{false, control.ctrl, true, false}), out);
     }
 }
 

@@ -31,11 +31,13 @@ struct DecodedKey {
 //
 // UTF-8 characters become their code page 437 codes; escape sequences (xterm CSI and SS3
 // forms, vt220 "~" forms, the linux console's function keys) become the PC keyboard's keys,
-// with their modifiers ignored; Esc followed quickly by a letter or digit is that key with
-// Alt. What the PC gave for each key comes from the PC keyboard's layer (console/pc_keyboard),
-// as for the other front ends. A lone Esc is told from the start of a sequence by time: when
-// nothing follows it within the escape timeout, it is the Esc key; an Esc before a control
-// character is a key of its own. Unknown or malformed sequences are swallowed whole, and so
+// with their modifiers ignored. Esc followed quickly by any other key is that key with Alt, as
+// a terminal sends its Alt (Meta) chords: a letter or digit, and also Enter, Tab, Backspace, a
+// Ctrl chord (Ctrl+Alt+C is Esc and Ctrl+C) and Esc itself; Esc twice before a key's sequence
+// is that key with Alt. What the PC gave for each chord, or that it gave nothing, comes from
+// the PC keyboard's layer (console/pc_keyboard), as for the other front ends. A lone Esc is
+// told from the start of a chord or a sequence by time: when nothing follows it within the
+// escape timeout, it is the Esc key. Unknown or malformed sequences are swallowed whole, and so
 // are the terminal's control strings (OSC, DCS, APC, PM and SOS, up to BEL or ST) and X10
 // mouse reports, which a paste or a stray reply may bring; malformed UTF-8 is refused like a
 // character code page 437 lacks.
@@ -98,6 +100,8 @@ private:
     std::u32string characters_{};
     // Alt with a character outside ASCII: read the character, give no key.
     bool swallowCharacter_ = false;
+    // Esc came twice: Alt with Esc, or with a key whose sequence follows.
+    bool altEscape_ = false;
     // The control string being read: the byte after its Esc, and how long it is so far.
     std::uint8_t stringIntroducer_ = 0;
     std::size_t stringLength_ = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "console/tests/console_fixture.hpp"
 
 namespace noughts {
@@ -186,6 +188,45 @@ TEST_F(ConsoleTones, KeysTypedDuringAToneWaitStayQueued) {
     console.PlayTone(523, 0.1f);
     console.PlayTone(196, 0.5f);
     EXPECT_EQ(console.PollKey(), "a");
+}
+
+// QueuePhrase gives for each tone the moment at which PlayTone would have returned for it:
+// played in turn on a second console, the same tones show those moments.
+TEST_F(ConsoleTones, PhraseStartsAreTheMomentsPlayToneWouldHaveReturnedAt) {
+    using PhraseTone = Console::PhraseTone;
+    const std::vector<std::vector<PhraseTone>> phrases = {
+        {{300, 0.5f}, {200, 0.5f}, {250, 0.1f}},
+        // Too short to sound: PlayTone returns at once, where the tone before it returned.
+        {{300, 0.5f}, {440, 0.01f}, {200, 0.5f}},
+        {{440, 0.01f}, {300, 0.5f}},
+        {{300, 0.5f}, {440, 0.01f}, {441, 0.01f}},
+    };
+    for (const auto& phrase : phrases) {
+        HeadlessPlatform queuedPlatform;
+        Console queued{queuedPlatform};
+        HeadlessPlatform playedPlatform;
+        Console played{playedPlatform};
+        // A tone that still sounds when the phrase comes.
+        for (Console* each : {&queued, &played}) {
+            each->PlayTone(523, 0.1f);
+        }
+        const std::vector<PitDuration> starts = queued.QueuePhrase(phrase);
+        std::vector<PitDuration> returns;
+        for (const PhraseTone& tone : phrase) {
+            played.PlayTone(tone.frequencyHz, tone.durationTicks);
+            returns.push_back(playedPlatform.Now());
+        }
+        EXPECT_EQ(starts, returns) << phrase.size() << " tones";
+        EXPECT_EQ(queuedPlatform.Tones(), playedPlatform.Tones());
+    }
+}
+
+TEST_F(ConsoleTones, APhraseAfterTheEndGivesAStartForEachToneAndSoundsNothing) {
+    platform.Advance(PitDuration{500});
+    console.EndProgram();
+    const Console::PhraseTone phrase[] = {{300, 0.5f}, {200, 0.5f}, {440, 0.01f}};
+    EXPECT_EQ(console.QueuePhrase(phrase), std::vector<PitDuration>(3, PitDuration{500}));
+    EXPECT_TRUE(platform.Tones().empty());
 }
 
 }  // namespace

@@ -61,6 +61,57 @@ TEST_F(GameScreenTest, ScoreboardWipesTheDigitsOfALongerScore) {
     EXPECT_EQ(Shown().CursorColumn(), 1);
 }
 
+struct LongScoreCase {
+    const char* name;
+    float playerPoints;
+    float computerPoints;
+    std::string leftRow2;   // columns 1 to 22
+    std::string rightRow2;  // columns 58 to 80
+};
+
+void PrintTo(const LongScoreCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LongScoreTest : public GameTest, public testing::WithParamInterface<LongScoreCase> {};
+
+// The right box's number starts at column 73: from 100.5 on, the number and its blanks pass
+// the screen's last column, and only what fits is written. Both boxes stay whole.
+TEST_P(LongScoreTest, BothBoxesStayWholeOnEveryRow) {
+    const LongScoreCase& c = GetParam();
+    console.SetUpScreen();
+    console.SetColour(10, 6, 6);
+    state.playerPoints = c.playerPoints;
+    state.computerPoints = c.computerPoints;
+    DrawScoreboard(state, console);
+    const std::string between(35, ' ');
+    EXPECT_EQ(Row(1), boxTop + between + boxTop + " ");
+    EXPECT_EQ(Row(2), c.leftRow2 + between + c.rightRow2);
+    EXPECT_EQ(Row(3), boxBottom + between + boxBottom + " ");
+    EXPECT_EQ(TrimmedRowText(Shown(), 4), "");
+    EXPECT_EQ(Colours(2, 80), Colour(15, 6));
+    EXPECT_EQ(Shown().CursorRow(), 4);
+    EXPECT_EQ(Shown().CursorColumn(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LongScoreTest,
+    testing::Values(LongScoreCase{"BelowAHundredAsEver", 99.5f, 99.5f,
+                                  "\xB3 Your points:  99.5 \xB3", "\xB3 My points  :  99.5 \xB3 "},
+                    LongScoreCase{"PastAHundredOnBothSides", 103.5f, 229.5f,
+                                  "\xB3 Your points:  103.5\xB3", "\xB3 My points  :  229.5\xB3 "},
+                    LongScoreCase{"TheFirstHalfPointPastAHundred", 229.5f, 100.5f,
+                                  "\xB3 Your points:  229.5\xB3", "\xB3 My points  :  100.5\xB3 "},
+                    LongScoreCase{"ANumberUpToTheLastColumn", 0.0f, 1000.5f,
+                                  "\xB3 Your points:  0    \xB3", "\xB3 My points  :  1000.\xB3 "},
+                    LongScoreCase{"ANumberPastTheLastColumn", 0.0f, 12345.5f,
+                                  "\xB3 Your points:  0    \xB3",
+                                  "\xB3 My points  :  12345\xB3"
+                                  "5"}),
+    [](const testing::TestParamInfo<LongScoreCase>& param) {
+        return std::string(param.param.name);
+    });
+
 struct StarterCase {
     const char* typed = "";       // lines typed at the prompt
     std::optional<Stage> next{};  // where the last one leads; nothing: it was refused too

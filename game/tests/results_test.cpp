@@ -159,6 +159,81 @@ INSTANTIATE_TEST_SUITE_P(
                             .computerPoints = 1.0f}),
     [](const testing::TestParamInfo<WinCase>& param) { return param.param.name; });
 
+// The headless platform, with what was on the screen when each tone was handed over, and
+// an end (a termination signal) asked for as soon as the win's banner shows text.
+class WatchedPlatform final : public Platform, public Speaker {
+public:
+    explicit WatchedPlatform(HeadlessPlatform& shown) : shown_(shown) {}
+    void EndWhenTheBannerShows() { endAtBanner_ = true; }
+    const std::vector<ScreenModel>& ScreensAtHandover() const { return screens_; }
+
+    PitDuration Now() override { return shown_.Now(); }
+    TimeOfDay LocalTime() override { return shown_.LocalTime(); }
+    void CollectInput(KeyQueue& keys) override { shown_.CollectInput(keys); }
+    std::optional<PitDuration> NextWake() override { return shown_.NextWake(); }
+    void Sleep(std::optional<Wake> wake) override { shown_.Sleep(wake); }
+    void DiscardPendingKeys() override { shown_.DiscardPendingKeys(); }
+    std::optional<ProgramEnd> EndRequest() override {
+        return endAtBanner_ && !TrimmedRowText(shown_.Screen(), 14).empty()
+                   ? std::optional{ProgramEnd::BySignal(15)}
+                   : shown_.EndRequest();
+    }
+    void EnterTextMode() override { shown_.EnterTextMode(); }
+    void Present(const ScreenModel& screen) override { shown_.Present(screen); }
+    Speaker& Sound() override { return *this; }
+
+    void QueueTone(const Tone& tone) override {
+        screens_.push_back(shown_.Screen());
+        shown_.Sound().QueueTone(tone);
+    }
+    void Stop() override { shown_.Sound().Stop(); }
+    bool Alert() override { return shown_.Sound().Alert(); }
+    void Prepare() override { shown_.Sound().Prepare(); }
+
+private:
+    HeadlessPlatform& shown_;
+    bool endAtBanner_ = false;
+    std::vector<ScreenModel> screens_{};
+};
+
+// The player's win display on its own, the marks on squares 1, 4 and 7.
+class WinDisplayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        PrepareRun(state, console);
+        console.SetUpScreen();
+        console.SetColour(10, 6, 6);
+        state.winCells = {0, 1, 4, 7};
+    }
+
+    HeadlessPlatform headless;
+    WatchedPlatform platform{headless};
+    Console console{platform};
+    GameState state{};
+    ScriptedPicker picker;
+    GameContext context{console, state, picker};
+};
+
+// The sweep goes to the sound output with the banner's first text: that text is on the
+// screen when the first tone is handed over, and the second is not yet.
+TEST_F(WinDisplayTest, TheSweepIsHandedOverOnceTheBannersFirstTextIsShown) {
+    EXPECT_EQ(RunStage(context, Stage::ShowPlayerWin), Stage::BetweenGames);
+    ASSERT_EQ(platform.ScreensAtHandover().size(), 64U);
+    const ScreenModel& atHandover = platform.ScreensAtHandover().front();
+    EXPECT_EQ(TrimmedRowText(atHandover, 14), "  \xFEYOU");
+    EXPECT_EQ(AttributeAt(atHandover, 14, 3), Colour(4, 2));
+}
+
+// The program ends as the first text is shown, just before the sweep: the display ends there
+// at once, and cleanly, with nothing sounded.
+TEST_F(WinDisplayTest, AProgramEndedJustBeforeTheSweepEndsTheDisplayThere) {
+    platform.EndWhenTheBannerShows();
+    EXPECT_EQ(RunStage(context, Stage::ShowPlayerWin), Stage::BetweenGames);
+    EXPECT_EQ(console.End(), ProgramEnd::BySignal(15));
+    EXPECT_TRUE(headless.Tones().empty());
+    EXPECT_EQ(TrimmedRowText(headless.Screen(), 14), "  \xFEYOU");
+}
+
 TEST_F(ResultsTest, DrawBlinksAllNineMarksWithoutTones) {
     Play(Stage::PlayerTurn, "1\r3\r8\r4\r9\r", {2, 5, 7, 6});
 

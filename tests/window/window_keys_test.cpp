@@ -42,6 +42,8 @@ TEST(WindowKeys, EditingKeysCharactersOfCodePage437AndRefusedKeysAtTheStrengthPr
          {Extended("F1", 59), Extended("Up", 72), Character("Tab", 9), Extended("Prior", 73),
           Character("ctrl+a", 1), Extended("alt+x", 45), Extended("shift+Tab", 15),
           Extended("F12", 134), TypedKey{"EuroSign", std::nullopt}}},
+        // The BIOS took Alt before Ctrl: Alt+C, which the entry refuses, and no break.
+        {"Ctrl+Alt with a letter", {Extended("ctrl+alt+c", 46), Extended("ctrl+alt+a", 30)}},
         {"Esc clears the entry", {Character("Escape", 27)}},
         {"a held key repeats", {}},
         {"the keypad's Enter ends the answer",

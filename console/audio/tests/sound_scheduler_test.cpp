@@ -137,6 +137,26 @@ TEST(SoundScheduler, TonesThatComeALittleLateFollowWithoutAGapUpToTheJoinGapInAl
         static_cast<std::size_t>((placed.back().End() - first.start).count() * framesPerCount) + 1);
 }
 
+// The pull-forward that closed a late tone's gap belongs to its phrase: once everything has
+// been played and the clocks are lined up afresh, the next phrase's tones keep their places.
+TEST(SoundScheduler, APhraseAfterAPulledTogetherOneIsPlacedAsTheConsoleHasIt) {
+    SoundScheduler scheduler(sampleRateHz, timing);
+    const PitDuration ms{pitFrequencyHz / 1000};
+    const Tone first = MakeTone(PitDuration{0}, 16, divisor523Hz);
+    const Tone late = MakeTone(first.End() + 8 * ms, 16, divisor196Hz);
+    scheduler.Queue(first, 0);
+    scheduler.Queue(late, 100);
+    scheduler.Finish(200);
+    // Seconds later, a phrase with a tone after a short silence, handed over on time.
+    const Tone high = MakeTone(late.End() + PitDuration{3 * pitFrequencyHz}, 3, divisor523Hz);
+    const std::vector<Tone> phrase = {high, MakeTone(high.End() + 30 * ms, 16, divisor196Hz)};
+    const Schedule schedule = PlayPhrase(scheduler, phrase, 10 * sampleRateHz, PitDuration{0});
+    const double lengthFrames = (phrase.back().End() - high.start).count() * framesPerCount;
+    EXPECT_EQ(schedule.Samples().size(), static_cast<std::size_t>(lengthFrames) + 1);
+    EXPECT_EQ(schedule.Samples(),
+              test::RenderedInOneGo(phrase, schedule.Samples().size(), sampleRateHz));
+}
+
 TEST(SoundScheduler, ABlockHoldsOnlyTheSamplesWhollyWithinTheSoundQueued) {
     SoundScheduler scheduler(sampleRateHz, timing);
     const Tone tone = MakeTone(PitDuration{0}, 3, divisor523Hz);  // 247.2 samples long

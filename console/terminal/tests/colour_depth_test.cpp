@@ -30,6 +30,10 @@ TEST(ColourDepth, TheTerminalsOwnVariablesTellItsDepth) {
         {{{"COLORTERM", "rxvt-xpm"}}, std::nullopt},
         {{{"VTE_VERSION", "7006"}}, ColourDepth::direct},
         {{{"VTE_VERSION", "3405"}}, ColourDepth::indexed256},
+        // 24-bit colour came with VTE 0.36, version 3600.
+        {{{"VTE_VERSION", "3599"}}, ColourDepth::indexed256},
+        {{{"VTE_VERSION", "3600"}}, ColourDepth::direct},
+        {{{"VTE_VERSION", "3601"}}, ColourDepth::direct},
         {{{"KONSOLE_VERSION", "221202"}}, ColourDepth::indexed256},
         {{{"COLORTERM", "truecolor"}, {"XTERM_VERSION", "XTerm(379)"}}, ColourDepth::direct},
     };

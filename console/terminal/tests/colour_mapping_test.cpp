@@ -131,6 +131,11 @@ TEST(ColourMapping, OnXtermsStandardColoursBrownIsRedAndNoTextNearlyMatchesItsBa
         // Text that stands out keeps its name.
         {5, 2, ColourDepth::standard8, {{5, false}, {2, false}}},
         {2, 4, ColourDepth::standard16, {{2, false}, {1, false}}},
+        // Dark grey is a bright background on 16 colours, xterm's grey 8; white on it stands
+        // out by 4.0:1, enough for text of a cell's size, and keeps its name.
+        {15, 8, ColourDepth::standard16, {{15, false}, {8, false}}},
+        // 8 colours have no bright backgrounds: the nearest dark one is black.
+        {15, 8, ColourDepth::standard8, {{7, true}, {0, false}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MapPcPair(c.foreground, c.background, c.depth, xtermAnsiPalette), c.expected)
@@ -145,6 +150,8 @@ TEST(ColourMapping, ContrastRatioFollowsTheGuidelines) {
     // The two the issue measured in xterm: yellow and light green on its colour 3.
     EXPECT_NEAR(ContrastRatio(0xFFFF00, 0xCDCD00), 1.6, 0.05);
     EXPECT_NEAR(ContrastRatio(0x00FF00, 0xCDCD00), 1.2, 0.05);
+    // White on xterm's grey 8: between the guidelines' 3:1 for large text and 4.5:1.
+    EXPECT_NEAR(ContrastRatio(0xFFFFFF, 0x7F7F7F), 4.0, 0.05);
 }
 
 }  // namespace
