@@ -134,6 +134,12 @@ describe('the server under faults', () => {
     fs.symlinkSync(path.join(outside, 'secret.txt'), path.join(folder, 'secret.txt'));
     fs.symlinkSync(outside, path.join(folder, 'outside'));
     fs.symlinkSync('sub/page.txt', path.join(folder, 'inside.txt'));
+    fs.linkSync(path.join(outside, 'secret.txt'), path.join(folder, 'hard.txt'));
+    fs.writeFileSync(path.join(folder, '.hidden'), 'secret: hidden');
+    fs.writeFileSync(path.join(folder, 'sub', '.env'), 'secret: hidden');
+    fs.mkdirSync(path.join(folder, '.git'));
+    fs.writeFileSync(path.join(folder, '.git', 'config'), 'secret: hidden');
+    fs.symlinkSync('.hidden', path.join(folder, 'to-hidden.txt'));
     for (let i = 0; i < 8; ++i) {
       execFileSync('mkfifo', [path.join(folder, `fifo${i}`)]);
     }
@@ -164,6 +170,11 @@ describe('the server under faults', () => {
     {what: 'a name with a NUL in it', path: 'index.html%00.txt', status: 404},
     {what: 'a file that is not there', path: 'nothing.js', status: 404},
     {what: 'a FIFO', path: 'fifo0', status: 404},
+    {what: 'a hard link to a file outside the folder', path: 'hard.txt', status: 404},
+    {what: 'a hidden file', path: '.hidden', status: 404},
+    {what: 'a hidden file in a sub-folder', path: 'sub/.env', status: 404},
+    {what: 'a file in a hidden folder', path: '.git/config', status: 404},
+    {what: 'a link to a hidden file', path: 'to-hidden.txt', status: 404},
   ];
   for (const {what, path: name, status} of refused) {
     it(`answers ${what} with ${status}, and goes on serving`, async () => {
@@ -216,6 +227,191 @@ describe('the server under faults', () => {
     const whole = await fetchFrom(`${url}big.bin`);
     assert.ok(whole.body.equals(bigBytes));
   });
+});
+
+// Swaps the folder `swap` of FOLDER with a link to OUTSIDE, and back, until it is killed.
+const swapper = `
+const fs = require('node:fs');
+const path = require('node:path');
+const [folder] = process.argv.slice(1);
+const swap = path.join(folder, 'swap');
+const parkedFolder = path.join(folder, 'parked-folder');
+const parkedLink = path.join(folder, 'parked-link');
+console.log('swapping');
+for (;;) {
+  fs.renameSync(swap, parkedFolder);
+  fs.renameSync(parkedLink, swap);
+  fs.renameSync(swap, parkedLink);
+  fs.renameSync(parkedFolder, swap);
+}
+`;
+
+describe('a folder swapped with a link to a folder outside, again and again', () => {
+  let folder;
+  let outside;
+  let server;
+  let url;
+  let swapping;
+
+  before(async () => {
+    outside = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-outside-'));
+    fs.writeFileSync(path.join(outside, 'page.txt'), 'secret');
+    folder = makeSite({'swap/page.txt': 'inside'});
+    fs.symlinkSync(outside, path.join(folder, 'parked-link'));
+    ({server, url} = await serveFolder(folder));
+    swapping = spawn(process.execPath, ['-e', swapper, folder],
+                     {stdio: ['ignore', 'pipe', 'inherit']});
+    await new Promise((resolve) => swapping.stdout.once('data', resolve));
+  });
+
+  after(() => {
+    swapping?.kill();
+    server?.close();
+    fs.rmSync(folder, {recursive: true, force: true});
+    fs.rmSync(outside, {recursive: true, force: true});
+  });
+
+  it('never gives the outside file, in 3000 requests', {timeout: 60000}, async () => {
+    const seen = {inside: 0, refused: 0};
+    let left = 3000;
+    const client = async () => {
+      while (left-- > 0) {
+        const {status, body} = await fetchFrom(`${url}swap/page.txt`);
+        assert.notEqual(body.toString(), 'secret', 'the outside file was served');
+        if (status === 200) {
+          assert.equal(body.toString(), 'inside');
+          ++seen.inside;
+        } else {
+          assert.equal(status, 404);
+          ++seen.refused;
+        }
+      }
+    };
+    await Promise.all(Array.from({length: 16}, client));
+    assert.ok(seen.inside > 0, `no answer with the inside file among ${seen.refused}`);
+  });
+});
+
+// A file that changes after its answer's header went out: the answer is the version that the
+// header announced, whole, or a connection broken before its end, never a hang nor a mix.
+describe('a file that changes while it is sent', () => {
+  const size = 64 * 1024 * 1024;
+  let folder;
+  let server;
+  let url;
+
+  before(async () => {
+    folder = makeSite({'shrinking.bin': Buffer.alloc(size, 'a'),
+                       'rewritten.bin': Buffer.alloc(size, 'a')});
+    ({server, url} = await serveFolder(folder));
+    // No idle limit on a kept connection, which would otherwise end an answer left short
+    // a few seconds later, as a browser's own limit may not.
+    server.keepAliveTimeout = 0;
+  });
+
+  after(() => {
+    server?.close();
+    fs.rmSync(folder, {recursive: true, force: true});
+  });
+
+  // Gets `name` on a connection kept alive, as a browser's, so that only the server's
+  // breaking it ends a short answer; calls `change` on the first piece of the body. Gives
+  // {complete, received, values}, values the distinct byte values that arrived.
+  function download(name, change) {
+    return new Promise((resolve, reject) => {
+      const values = new Set();
+      let received = 0;
+      const agent = new http.Agent({keepAlive: true});
+      const request = http.get(`${url}${name}`, {agent}, (response) => {
+        assert.equal(response.headers['content-length'], String(size));
+        response.once('data', change);
+        response.on('data', (piece) => {
+          received += piece.length;
+          piece.forEach((byte) => values.add(byte));
+        });
+        response.on('end', () => resolve({complete: received === size, received, values}));
+        response.on('error', () => resolve({complete: false, received, values}));
+      });
+      request.on('close', () => agent.destroy());
+      request.on('error', reject);
+    });
+  }
+
+  const changes = [
+    {how: 'cut to an eighth', file: 'shrinking.bin',
+     change: (file) => fs.truncateSync(file, size / 8)},
+    {how: 'rewritten in place', file: 'rewritten.bin',
+     change: (file) => fs.writeFileSync(file, Buffer.alloc(size, 'b'), {flag: 'r+'})},
+  ];
+  for (const {how, file, change} of changes) {
+    it(`breaks the connection when the file is ${how}, having sent only the first version`,
+       {timeout: 20000}, async () => {
+         const got = await download(file, () => change(path.join(folder, file)));
+         assert.equal(got.complete, false, `all ${got.received} bytes arrived`);
+         assert.deepEqual([...got.values], ['a'.charCodeAt(0)]);
+         assert.equal((await fetchFrom(url)).status, 200);
+       });
+  }
+});
+
+// The names of the descriptors that process `pid` holds open.
+function openFiles(pid) {
+  return fs.readdirSync(`/proc/${pid}/fd`).map((fd) => {
+    try {
+      return fs.readlinkSync(`/proc/${pid}/fd/${fd}`);
+    } catch {
+      return null;  // closed meanwhile
+    }
+  });
+}
+
+describe('a file that grows past 2 GiB after it was opened', () => {
+  it('is answered as the size it has when the answer starts, in bounded memory',
+     {timeout: 60000}, async () => {
+       const folder = makeSite({'growing.bin': 'small'});
+       const file = path.join(folder, 'growing.bin');
+       const {url, child} = await startProgram(folder);
+       try {
+         const answer = fetchFrom(`${url}growing.bin`, {headers: {range: 'bytes=-16'}});
+         // The server holds a file just written a while before it answers; /proc tells no one
+         // when a descriptor opens, so the test looks until the server holds this one.
+         while (!openFiles(child.pid).includes(file)) {
+           await sleep(5);
+         }
+         const grownSize = 2 * 1024 * 1024 * 1024 + 16;
+         const grown = fs.openSync(file, 'r+');
+         fs.ftruncateSync(grown, grownSize);
+         fs.writeSync(grown, 'the end', grownSize - 7);
+         fs.closeSync(grown);
+         const {status, headers, body} = await answer;
+         assert.equal(status, 206);
+         assert.equal(headers['content-range'],
+                      `bytes ${grownSize - 16}-${grownSize - 1}/${grownSize}`);
+         assert.equal(body.toString().slice(-7), 'the end');
+         // 64 MiB of the whole file, then the client goes away.
+         await new Promise((resolve, reject) => {
+           let received = 0;
+           const request = http.get(`${url}growing.bin`, {agent: false}, (response) => {
+             assert.equal(response.headers['content-length'], String(grownSize));
+             response.on('data', (piece) => {
+               received += piece.length;
+               if (received >= 64 * 1024 * 1024) {
+                 request.destroy();
+                 resolve();
+               }
+             });
+           });
+           request.on('error', (error) => error.code === 'ECONNRESET' ? resolve() : reject(error));
+         });
+         assert.equal((await fetchFrom(url)).status, 200);
+         const processStatus = fs.readFileSync(`/proc/${child.pid}/status`, 'utf8');
+         const peakKiB = Number(/VmHWM:\s+(\d+)/.exec(processStatus)[1]);
+         assert.ok(peakKiB < 256 * 1024, `the server's memory peaked at ${peakKiB} KiB`);
+       } finally {
+         child.kill();
+         fs.rmSync(folder, {recursive: true, force: true});
+       }
+     });
 });
 
 // The server in a process that has used up its descriptors but one, which the client's
@@ -405,7 +601,8 @@ describe('what a browser relies on', () => {
   let url;
 
   before(async () => {
-    folder = makeSite({'text.txt': text, 'changing.txt': text, 'big.bin': bigBytes});
+    folder = makeSite(
+        {'text.txt': text, 'changing.txt': text, 'big.bin': bigBytes, 'empty.txt': ''});
     ({server, url} = await serveFolder(folder));
   });
 
@@ -444,6 +641,7 @@ describe('what a browser relies on', () => {
     {range: 'bytes=10-19', status: 206, body: text.subarray(10, 20), contentRange: 'bytes 10-19/36'},
     {range: 'bytes=30-', status: 206, body: text.subarray(30), contentRange: 'bytes 30-35/36'},
     {range: 'bytes=-4', status: 206, body: text.subarray(32), contentRange: 'bytes 32-35/36'},
+    {range: 'bytes=-99', status: 206, body: text, contentRange: 'bytes 0-35/36'},
     {range: 'bytes=20-99', status: 206, body: text.subarray(20), contentRange: 'bytes 20-35/36'},
     {range: 'bytes=36-', status: 416, contentRange: 'bytes */36'},
     {range: 'bytes=0-1,5-6', status: 200, body: text},
@@ -474,6 +672,7 @@ describe('what a browser relies on', () => {
        const lastModified = first.headers['last-modified'];
        assert.ok(etag && lastModified);
        for (const headers of [{'if-none-match': etag}, {'if-none-match': `"other", ${etag}`},
+                              {'if-none-match': `W/${etag}`},
                               {'if-modified-since': lastModified}]) {
          const answer = await fetchFrom(`${url}changing.txt`, {headers});
          assert.equal(answer.status, 304, JSON.stringify(headers));
@@ -491,6 +690,50 @@ describe('what a browser relies on', () => {
        assert.equal(changed.body.toString(), 'changed');
        assert.notEqual(changed.headers.etag, etag);
      });
+
+  // The three forms of an HTTP date, of a time.
+  const httpDates = (date) => {
+    const [day, dayNumber, month, year, clock] = date.toUTCString().split(' ');
+    const fullDay = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday',
+                     'Saturday'][date.getUTCDay()];
+    return [date.toUTCString(),
+            `${fullDay}, ${dayNumber}-${month}-${year.slice(2)} ${clock} GMT`,
+            `${day.slice(0, 3)} ${month} ${dayNumber.replace(/^0/, ' ')} ${clock} ${year}`];
+  };
+  const dayMs = 24 * 3600 * 1000;
+  const forms = ['IMF-fixdate', 'RFC 850 date', 'asctime date'];
+  const sinceCases = [
+    ...forms.map((form, i) => ({what: `an ${form} of now`, since: () => httpDates(new Date())[i],
+                                status: 304})),
+    ...forms.map((form, i) => ({what: `an ${form} of tomorrow`,
+                                since: () => httpDates(new Date(Date.now() + dayMs))[i],
+                                status: 200})),
+    {what: '99999', since: () => '99999', status: 200},
+    {what: 'yesterday', since: () => 'yesterday', status: 200},
+    {what: 'a date in 2100', since: () => 'Fri, 01 Jan 2100 00:00:00 GMT', status: 200},
+    {what: 'a date before the file', since: () => 'Thu, 01 Jan 1970 00:00:00 GMT', status: 200},
+    {what: '31 February', since: () => 'Thu, 31 Feb 2000 00:00:00 GMT', status: 200},
+  ];
+  for (const {what, since, status} of sinceCases) {
+    it(`answers If-Modified-Since with ${what} with ${status}`, async () => {
+      const answer = await fetchFrom(`${url}text.txt`, {headers: {'if-modified-since': since()}});
+      assert.equal(answer.status, status);
+    });
+  }
+
+  it('answers an empty file at once, not after the wait for a file just written', async () => {
+    assert.equal((await fetchFrom(`${url}empty.txt`)).status, 200);
+    const order = [];
+    fs.writeFileSync(path.join(folder, 'fresh.txt'), 'just written');
+    const answers = ['fresh.txt', 'empty.txt'].map(async (name) => {
+      const answer = await fetchFrom(url + name);
+      order.push(name);
+      return answer;
+    });
+    const [fresh, empty] = await Promise.all(answers);
+    assert.deepEqual([fresh.status, empty.status, empty.body.length], [200, 200, 0]);
+    assert.deepEqual(order, ['empty.txt', 'fresh.txt']);
+  });
 
   it('answers HEAD without a body and refuses other methods', async () => {
     const head = await fetchFrom(`${url}text.txt`, {method: 'HEAD'});
