@@ -383,6 +383,10 @@ function codingsTaken(header) {
   return candidates.filter(({q}) => q > 0).sort((a, b) => b.q - a.q).map(({encoding}) => encoding);
 }
 
+// A compressed copy's modification time within this of its file's is that file's (the build
+// sets it through a number of seconds, scripts/compress-site.mjs).
+const sameTimeMs = 1;
+
 // The compressed copy of the open file in the first coding the client takes, if the build wrote
 // one for this version of it (the build gives a copy its file's modification time): {handle,
 // version, encoding}, or null for the file itself. A range is always answered on the file
@@ -404,7 +408,7 @@ async function compressedCopy(realRoot, request, file, version, deadline) {
     try {
       if (opened.stat.isFile()) {
         const copy = await versionOf(opened.handle, deadline);
-        if (Math.floor(copy.stat.mtimeMs) === Math.floor(version.stat.mtimeMs)) {
+        if (Math.abs(copy.stat.mtimeMs - version.stat.mtimeMs) < sameTimeMs) {
           return {handle: opened.handle, version: copy, encoding: encoding.name};
         }
       }

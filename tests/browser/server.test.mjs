@@ -8,16 +8,19 @@ import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 import {setTimeout as sleep} from 'node:timers/promises';
 import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
 import {after, before, describe, it} from 'node:test';
 
 import {site} from './harness.mjs';
 import {serveFolder} from '../../scripts/serve-web.mjs';
 
 const serverScript = fileURLToPath(new URL('../../scripts/serve-web.mjs', import.meta.url));
+const compressScript = fileURLToPath(new URL('../../scripts/compress-site.mjs', import.meta.url));
 const policy = "default-src 'none'; script-src 'self'";
 const indexHtml = `<!DOCTYPE html>\n<meta http-equiv="Content-Security-Policy"\n      content="${policy}">\n<p>a page`;
 // Over the size that the server reads whole, so that it is streamed from its descriptor.
@@ -743,5 +746,129 @@ describe('what a browser relies on', () => {
     const post = await fetchFrom(`${url}text.txt`, {method: 'POST'});
     assert.equal(post.status, 405);
     assert.equal(post.headers.allow, 'GET, HEAD');
+  });
+});
+
+describe('compressed copies', () => {
+  const script = Buffer.from(
+      Array.from({length: 400}, (_, i) => `const square${i} = document.getElementById('s${i}');\n`)
+          .join(''));
+  const decoders = {
+    br: zlib.brotliDecompressSync,
+    gzip: zlib.gunzipSync,
+    undefined: (body) => body,
+  };
+  let folder;
+  let server;
+  let url;
+
+  before(async () => {
+    folder = makeSite({'app.js': script, 'changed.js': script});
+    execFileSync(process.execPath, [compressScript, folder]);
+    ({server, url} = await serveFolder(folder));
+  });
+
+  after(() => {
+    server?.close();
+    fs.rmSync(folder, {recursive: true, force: true});
+  });
+
+  const choices = [
+    {acceptEncoding: 'gzip, deflate, br', encoding: 'br'},
+    {acceptEncoding: 'br;q=1.0, gzip;q=0.8, *;q=0.1', encoding: 'br'},
+    {acceptEncoding: 'gzip, br;q=0.5', encoding: 'gzip'},
+    {acceptEncoding: 'GZIP', encoding: 'gzip'},
+    {acceptEncoding: 'br;q=0, gzip', encoding: 'gzip'},
+    {acceptEncoding: '*', encoding: 'br'},
+    {acceptEncoding: 'gzip;q=0.5, identity', encoding: undefined},
+    {acceptEncoding: 'br;q=0, gzip;q=0', encoding: undefined},
+    {acceptEncoding: 'identity', encoding: undefined},
+    {acceptEncoding: 'deflate', encoding: undefined},
+    {acceptEncoding: '', encoding: undefined},
+    {acceptEncoding: undefined, encoding: undefined},
+  ];
+  for (const {acceptEncoding, encoding} of choices) {
+    it(`answers Accept-Encoding: ${acceptEncoding} with ${encoding ?? 'the file itself'}`,
+       async () => {
+         const headers = acceptEncoding === undefined ? {} : {'accept-encoding': acceptEncoding};
+         const answer = await fetchFrom(`${url}app.js`, {headers});
+         assert.equal(answer.status, 200);
+         assert.equal(answer.headers['content-encoding'], encoding);
+         assert.equal(answer.headers.vary, 'Accept-Encoding');
+         assert.equal(answer.headers['content-type'], 'text/javascript; charset=utf-8');
+         assert.equal(answer.headers['content-length'], String(answer.body.length));
+         assert.ok(decoders[encoding](answer.body).equals(script));
+         if (encoding) {
+           assert.ok(answer.body.length < script.length / 4, `${answer.body.length} bytes`);
+         }
+       });
+  }
+
+  it('keeps a tag of its own for each coding, and matches it only for that coding', async () => {
+    const tags = {};
+    for (const coding of ['br', 'gzip', 'identity']) {
+      tags[coding] = (await fetchFrom(`${url}app.js`, {headers: {'accept-encoding': coding}}))
+                         .headers.etag;
+    }
+    assert.equal(new Set(Object.values(tags)).size, 3, JSON.stringify(tags));
+    const again = (coding, tag) =>
+      fetchFrom(`${url}app.js`, {headers: {'accept-encoding': coding, 'if-none-match': tag}});
+    assert.equal((await again('br', tags.br)).status, 304);
+    assert.equal((await again('br', tags.br)).headers.vary, 'Accept-Encoding');
+    assert.equal((await again('gzip', tags.br)).status, 200);
+    assert.equal((await again('identity', tags.gzip)).status, 200);
+  });
+
+  it('answers a range from the file itself', async () => {
+    const answer = await fetchFrom(`${url}app.js`,
+                                   {headers: {'accept-encoding': 'br, gzip', 'range': 'bytes=6-11'}});
+    assert.equal(answer.status, 206);
+    assert.equal(answer.headers['content-encoding'], undefined);
+    assert.equal(answer.headers['content-range'], `bytes 6-11/${script.length}`);
+    assert.equal(answer.body.toString(), 'square');
+  });
+
+  it('sends the file itself while its copies are of a version before, until they are made again',
+     async () => {
+       const file = path.join(folder, 'changed.js');
+       const changed = Buffer.concat([script, Buffer.from('// changed\n')]);
+       fs.writeFileSync(file, changed);
+       const get = () => fetchFrom(`${url}changed.js`, {headers: {'accept-encoding': 'br, gzip'}});
+       const stale = await get();
+       assert.equal(stale.headers['content-encoding'], undefined);
+       assert.ok(stale.body.equals(changed));
+       execFileSync(process.execPath, [compressScript, folder]);
+       const fresh = await get();
+       assert.equal(fresh.headers['content-encoding'], 'br');
+       assert.ok(zlib.brotliDecompressSync(fresh.body).equals(changed));
+     });
+
+  // A copy asked for by name is a file like any other: a worker that keeps every file of the
+  // folder finds each of them, and the page's font is such a file.
+  it('sends a copy asked for by name as it is stored', async () => {
+    const answer = await fetchFrom(`${url}app.js.gz`, {headers: {'accept-encoding': 'gzip, br'}});
+    assert.equal(answer.status, 200);
+    assert.equal(answer.headers['content-type'], 'application/gzip');
+    assert.equal(answer.headers['content-encoding'], undefined);
+    assert.ok(zlib.gunzipSync(answer.body).equals(script));
+  });
+
+  it('sends the built page compressed, and its font as it is stored', async () => {
+    const built = await serveFolder(site());
+    try {
+      for (const name of ['', 'noughts.js', 'noughts.wasm', 'speaker-worklet.js',
+                          'manifest.webmanifest']) {
+        const file = fs.readFileSync(path.join(site(), name || 'index.html'));
+        const answer = await fetchFrom(built.url + name, {headers: {'accept-encoding': 'br, gzip'}});
+        assert.equal(answer.headers['content-encoding'], 'br', name);
+        assert.ok(zlib.brotliDecompressSync(answer.body).equals(file), name);
+      }
+      const font = await fetchFrom(`${built.url}default8x16.psf.gz`,
+                                   {headers: {'accept-encoding': 'br, gzip'}});
+      assert.equal(font.headers['content-encoding'], undefined);
+      assert.ok(font.body.equals(fs.readFileSync(path.join(site(), 'default8x16.psf.gz'))));
+    } finally {
+      built.server.close();
+    }
   });
 });
