@@ -665,14 +665,14 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   for (const url of served.urls) {
     console.log(`noughts is served at ${url}`);
   }
-  console.log('Open that address in a browser; Ctrl+C stops the server.');
   if (!options.cert) {
-    console.log(
-        'A phone on the same network can open the page too, at this machine\'s address with ' +
-        '--host 0.0.0.0, but over plain HTTP its browser gives it no offline play and no sound ' +
-        'worklet (the sound is then less exact): browsers allow those only on localhost or ' +
-        'over HTTPS, which --cert FILE --key FILE serves.');
+    console.log(`A phone on the same network opens the page at this machine's address${
+        served.urls.length > 1 || options.host !== '127.0.0.1' ? '' : ' (with --host 0.0.0.0)'},
+but over plain HTTP its browser gives the page no offline play and no sound worklet (the sound
+is then less exact): browsers allow those only from localhost or over HTTPS, which
+--cert FILE --key FILE serves, with a certificate that the phone trusts.`);
   }
+  console.log('Open that address in a browser; Ctrl+C stops the server.');
   process.on('SIGINT', () => process.exit(0));
   process.on('SIGTERM', () => process.exit(0));
 }

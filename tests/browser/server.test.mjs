@@ -56,26 +56,28 @@ function fetchFrom(url, {method = 'GET', headers = {}} = {}) {
   });
 }
 
-// The server script run as a program; resolves to its address, or to its end when it ends at
-// start: {url, child} or {status, stderr}.
+// The server script run as a program, with `args` before the folder; resolves once it has said
+// where it serves, or to its end when it ends at start: {url, child, stdout} or
+// {status, stdout, stderr}.
 function startProgram(folder, options = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [options.script ?? serverScript, folder],
+    const child = spawn(process.execPath,
+                        [options.script ?? serverScript, ...(options.args ?? []), folder],
                         {stdio: ['ignore', 'pipe', 'pipe'], ...options.spawn});
     let stdout = '';
     let stderr = '';
     child.stdout.on('data', (data) => {
       stdout += data;
-      const address = /http:\/\/\S+\//.exec(stdout);
-      if (address) {
-        resolve({url: address[0], child});
+      const address = /https?:\/\/\S+\//.exec(stdout);
+      if (address && stdout.includes('Ctrl+C stops the server.')) {
+        resolve({url: address[0], child, stdout});
       }
     });
     child.stderr.on('data', (data) => {
       stderr += data;
     });
     child.on('error', reject);
-    child.on('exit', (status) => resolve({status, stderr}));
+    child.on('exit', (status) => resolve({status, stdout, stderr}));
   });
 }
 
@@ -111,14 +113,145 @@ describe('the server at start', () => {
     });
   }
 
-  it('serves a built page and says where', async () => {
-    const {url, child} = await startProgram(makeSite());
+  it('serves a built page and says where, and what a phone gets over plain HTTP', async () => {
+    const {url, child, stdout} = await startProgram(makeSite());
     try {
+      assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/$/);
       assert.equal((await fetchFrom(url)).status, 200);
+      assert.match(stdout, /--host 0\.0\.0\.0/);
+      assert.match(stdout, /no offline play and no sound worklet/);
+      assert.match(stdout, /--cert FILE --key FILE/);
     } finally {
       child.kill();
     }
   });
+
+  const badOptions = [
+    {args: ['--port', 'eighty'], says: /--port takes a number/},
+    {args: ['--port', '65536'], says: /--port takes a number/},
+    {args: ['--cert', 'cert.pem'], says: /--cert and --key go together/},
+    {args: ['--key', 'key.pem'], says: /--cert and --key go together/},
+    {args: ['--colour'], says: /Unknown option '--colour'/},
+    {args: ['--host'], says: /one FOLDER is needed/},
+  ];
+  for (const {args, says} of badOptions) {
+    it(`refuses ${args.join(' ')} with its usage, with status 2`, async () => {
+      const ended = await startProgram(makeSite(), {args});
+      ended.child?.kill();
+      assert.equal(ended.status, 2);
+      assert.match(ended.stderr, says);
+      assert.match(ended.stderr, /^usage: serve-web\.mjs \[--host ADDRESS\]/m);
+    });
+  }
+
+  it('explains its options on --help', async () => {
+    const ended = await startProgram('', {args: ['--help']});
+    assert.equal(ended.status, 0);
+    for (const option of ['--host ADDRESS', '--port N', '--cert FILE', '--key FILE']) {
+      assert.ok(ended.stdout.includes(option), option);
+    }
+  });
+
+  it('listens on the address and the port it is given', async () => {
+    const free = http.createServer();
+    await new Promise((resolve) => free.listen(0, '127.0.0.1', resolve));
+    const {port} = free.address();
+    await new Promise((resolve) => free.close(resolve));
+    // Another loopback address than the default, so that the answer shows the address taken.
+    const args = ['--host', '127.0.0.2', '--port', String(port)];
+    const {url, child} = await startProgram(makeSite(), {args});
+    try {
+      assert.equal(url, `http://127.0.0.2:${port}/`);
+      assert.equal((await fetchFrom(url)).status, 200);
+      await assert.rejects(fetchFrom(`http://127.0.0.1:${port}/`), {code: 'ECONNREFUSED'});
+    } finally {
+      child.kill();
+    }
+  });
+
+  it('says in one line, with status 1, that its port is taken', async () => {
+    const taken = http.createServer();
+    await new Promise((resolve) => taken.listen(0, '127.0.0.1', resolve));
+    try {
+      const {port} = taken.address();
+      const ended = await startProgram(makeSite(), {args: ['--port', String(port)]});
+      ended.child?.kill();
+      assert.equal(ended.status, 1);
+      assert.match(ended.stderr, new RegExp(`port ${port} of 127\\.0\\.0\\.1 is in use`));
+      assert.equal(ended.stderr.trim().split('\n').length, 1, ended.stderr);
+    } finally {
+      taken.close();
+    }
+  });
+});
+
+describe('the server over HTTPS', () => {
+  let folder;
+  let keys;
+
+  before(() => {
+    folder = makeSite();
+    keys = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-keys-'));
+    execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1',
+                             '-subj', '/CN=noughts test', '-addext', 'subjectAltName=IP:127.0.0.1',
+                             '-keyout', path.join(keys, 'key.pem'),
+                             '-out', path.join(keys, 'cert.pem')],
+                 {stdio: 'ignore'});
+    fs.writeFileSync(path.join(keys, 'garbage.pem'), 'not a certificate');
+  });
+
+  after(() => {
+    fs.rmSync(folder, {recursive: true, force: true});
+    fs.rmSync(keys, {recursive: true, force: true});
+  });
+
+  it('serves the page with the certificate and key it is given', async () => {
+    const args = ['--cert', path.join(keys, 'cert.pem'), '--key', path.join(keys, 'key.pem')];
+    const {url, child, stdout} = await startProgram(folder, {args});
+    try {
+      assert.match(url, /^https:\/\/127\.0\.0\.1:\d+\/$/);
+      assert.doesNotMatch(stdout, /plain HTTP/);
+      const answer = await new Promise((resolve, reject) => {
+        const request = https.get(url, {ca: fs.readFileSync(path.join(keys, 'cert.pem')),
+                                        agent: false}, (response) => {
+          const chunks = [];
+          response.on('data', (chunk) => chunks.push(chunk));
+          response.on('end', () => resolve({
+            status: response.statusCode,
+            body: Buffer.concat(chunks).toString(),
+            certificate: response.socket.getPeerCertificate(),
+          }));
+        });
+        request.on('error', reject);
+      });
+      assert.equal(answer.status, 200);
+      assert.equal(answer.body, indexHtml);
+      assert.match(answer.certificate.subject.CN, /noughts test/);
+      // Plain HTTP on that port is not answered as the page.
+      await assert.rejects(fetchFrom(url.replace('https:', 'http:')));
+    } finally {
+      child.kill();
+    }
+  });
+
+  const badFiles = [
+    {what: 'a certificate that is not there', cert: 'none.pem', key: 'key.pem',
+     says: /certificate .*none\.pem cannot be read/},
+    {what: 'a certificate that is not one', cert: 'garbage.pem', key: 'key.pem',
+     says: /cannot be used/},
+    {what: 'a key that is not its certificate\'s', cert: 'cert.pem', key: 'garbage.pem',
+     says: /cannot be used/},
+  ];
+  for (const {what, cert, key, says} of badFiles) {
+    it(`refuses ${what} in one line, with status 1`, async () => {
+      const ended = await startProgram(
+          folder, {args: ['--cert', path.join(keys, cert), '--key', path.join(keys, key)]});
+      ended.child?.kill();
+      assert.equal(ended.status, 1);
+      assert.match(ended.stderr, says);
+      assert.equal(ended.stderr.trim().split('\n').length, 1, ended.stderr);
+    });
+  }
 });
 
 describe('the server under faults', () => {
@@ -820,8 +953,8 @@ describe('compressed copies', () => {
   });
 
   it('answers a range from the file itself', async () => {
-    const answer = await fetchFrom(`${url}app.js`,
-                                   {headers: {'accept-encoding': 'br, gzip', 'range': 'bytes=6-11'}});
+    const headers = {'accept-encoding': 'br, gzip', 'range': 'bytes=6-11'};
+    const answer = await fetchFrom(`${url}app.js`, {headers});
     assert.equal(answer.status, 206);
     assert.equal(answer.headers['content-encoding'], undefined);
     assert.equal(answer.headers['content-range'], `bytes 6-11/${script.length}`);
@@ -859,7 +992,8 @@ describe('compressed copies', () => {
       for (const name of ['', 'noughts.js', 'noughts.wasm', 'speaker-worklet.js',
                           'manifest.webmanifest']) {
         const file = fs.readFileSync(path.join(site(), name || 'index.html'));
-        const answer = await fetchFrom(built.url + name, {headers: {'accept-encoding': 'br, gzip'}});
+        const answer =
+            await fetchFrom(built.url + name, {headers: {'accept-encoding': 'br, gzip'}});
         assert.equal(answer.headers['content-encoding'], 'br', name);
         assert.ok(zlib.brotliDecompressSync(answer.body).equals(file), name);
       }
