@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 // The page's server (scripts/serve-web.mjs) over loopback, under what a browser or a build can
-// do to it: files that cannot be read, files rewritten while they are asked for, dropped
-// downloads, FIFOs, links out of the folder; and the answers a browser relies on.
+// do to it: files that cannot be read, files rewritten, cut or grown while they are asked for or
+// sent, dropped downloads, FIFOs, links and hidden files, folders swapped for links; the answers
+// a browser relies on, the compressed copies the build makes (scripts/compress-site.mjs), and
+// the program's options, HTTPS among them.
 
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
