@@ -425,7 +425,10 @@ describe('as an app', () => {
         const cache = await caches.open((await caches.keys())[0]);
         return (await cache.keys()).map((request) => new URL(request.url).pathname.slice(1));
       });
-      const files = fs.readdirSync(site()).filter((file) => file !== 'service-worker.js');
+      // The build's compressed copies (NAME.br, NAME.gz) are forms of the files, not files.
+      const all = fs.readdirSync(site());
+      const files = all.filter((file) => file !== 'service-worker.js' &&
+                                   !(/\.(br|gz)$/.test(file) && all.includes(file.slice(0, -3))));
       assert.deepEqual(kept.sort(), ['', ...files].sort());
       await first.page.close();
     } finally {

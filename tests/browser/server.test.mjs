@@ -1,23 +1,28 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 // The page's server (scripts/serve-web.mjs) over loopback, under what a browser or a build can
-// do to it: files that cannot be read, files rewritten while they are asked for, dropped
-// downloads, FIFOs, links out of the folder; and the answers a browser relies on.
+// do to it: files that cannot be read, files rewritten, cut or grown while they are asked for or
+// sent, dropped downloads, FIFOs, links and hidden files, folders swapped for links; the answers
+// a browser relies on, the compressed copies the build makes (scripts/compress-site.mjs), and
+// the program's options, HTTPS among them.
 
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 import {setTimeout as sleep} from 'node:timers/promises';
 import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
 import {after, before, describe, it} from 'node:test';
 
 import {site} from './harness.mjs';
 import {serveFolder} from '../../scripts/serve-web.mjs';
 
 const serverScript = fileURLToPath(new URL('../../scripts/serve-web.mjs', import.meta.url));
+const compressScript = fileURLToPath(new URL('../../scripts/compress-site.mjs', import.meta.url));
 const policy = "default-src 'none'; script-src 'self'";
 const indexHtml = `<!DOCTYPE html>\n<meta http-equiv="Content-Security-Policy"\n      content="${policy}">\n<p>a page`;
 // Over the size that the server reads whole, so that it is streamed from its descriptor.
@@ -53,26 +58,28 @@ function fetchFrom(url, {method = 'GET', headers = {}} = {}) {
   });
 }
 
-// The server script run as a program; resolves to its address, or to its end when it ends at
-// start: {url, child} or {status, stderr}.
+// The server script run as a program, with `args` before the folder; resolves once it has said
+// where it serves, or to its end when it ends at start: {url, child, stdout} or
+// {status, stdout, stderr}.
 function startProgram(folder, options = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [options.script ?? serverScript, folder],
+    const child = spawn(process.execPath,
+                        [options.script ?? serverScript, ...(options.args ?? []), folder],
                         {stdio: ['ignore', 'pipe', 'pipe'], ...options.spawn});
     let stdout = '';
     let stderr = '';
     child.stdout.on('data', (data) => {
       stdout += data;
-      const address = /http:\/\/\S+\//.exec(stdout);
-      if (address) {
-        resolve({url: address[0], child});
+      const address = /https?:\/\/\S+\//.exec(stdout);
+      if (address && stdout.includes('Ctrl+C stops the server.')) {
+        resolve({url: address[0], child, stdout});
       }
     });
     child.stderr.on('data', (data) => {
       stderr += data;
     });
     child.on('error', reject);
-    child.on('exit', (status) => resolve({status, stderr}));
+    child.on('exit', (status) => resolve({status, stdout, stderr}));
   });
 }
 
@@ -108,14 +115,145 @@ describe('the server at start', () => {
     });
   }
 
-  it('serves a built page and says where', async () => {
-    const {url, child} = await startProgram(makeSite());
+  it('serves a built page and says where, and what a phone gets over plain HTTP', async () => {
+    const {url, child, stdout} = await startProgram(makeSite());
     try {
+      assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/$/);
       assert.equal((await fetchFrom(url)).status, 200);
+      assert.match(stdout, /--host 0\.0\.0\.0/);
+      assert.match(stdout, /no offline play and no sound worklet/);
+      assert.match(stdout, /--cert FILE --key FILE/);
     } finally {
       child.kill();
     }
   });
+
+  const badOptions = [
+    {args: ['--port', 'eighty'], says: /--port takes a number/},
+    {args: ['--port', '65536'], says: /--port takes a number/},
+    {args: ['--cert', 'cert.pem'], says: /--cert and --key go together/},
+    {args: ['--key', 'key.pem'], says: /--cert and --key go together/},
+    {args: ['--colour'], says: /Unknown option '--colour'/},
+    {args: ['--host'], says: /one FOLDER is needed/},
+  ];
+  for (const {args, says} of badOptions) {
+    it(`refuses ${args.join(' ')} with its usage, with status 2`, async () => {
+      const ended = await startProgram(makeSite(), {args});
+      ended.child?.kill();
+      assert.equal(ended.status, 2);
+      assert.match(ended.stderr, says);
+      assert.match(ended.stderr, /^usage: serve-web\.mjs \[--host ADDRESS\]/m);
+    });
+  }
+
+  it('explains its options on --help', async () => {
+    const ended = await startProgram('', {args: ['--help']});
+    assert.equal(ended.status, 0);
+    for (const option of ['--host ADDRESS', '--port N', '--cert FILE', '--key FILE']) {
+      assert.ok(ended.stdout.includes(option), option);
+    }
+  });
+
+  it('listens on the address and the port it is given', async () => {
+    const free = http.createServer();
+    await new Promise((resolve) => free.listen(0, '127.0.0.1', resolve));
+    const {port} = free.address();
+    await new Promise((resolve) => free.close(resolve));
+    // Another loopback address than the default, so that the answer shows the address taken.
+    const args = ['--host', '127.0.0.2', '--port', String(port)];
+    const {url, child} = await startProgram(makeSite(), {args});
+    try {
+      assert.equal(url, `http://127.0.0.2:${port}/`);
+      assert.equal((await fetchFrom(url)).status, 200);
+      await assert.rejects(fetchFrom(`http://127.0.0.1:${port}/`), {code: 'ECONNREFUSED'});
+    } finally {
+      child.kill();
+    }
+  });
+
+  it('says in one line, with status 1, that its port is taken', async () => {
+    const taken = http.createServer();
+    await new Promise((resolve) => taken.listen(0, '127.0.0.1', resolve));
+    try {
+      const {port} = taken.address();
+      const ended = await startProgram(makeSite(), {args: ['--port', String(port)]});
+      ended.child?.kill();
+      assert.equal(ended.status, 1);
+      assert.match(ended.stderr, new RegExp(`port ${port} of 127\\.0\\.0\\.1 is in use`));
+      assert.equal(ended.stderr.trim().split('\n').length, 1, ended.stderr);
+    } finally {
+      taken.close();
+    }
+  });
+});
+
+describe('the server over HTTPS', () => {
+  let folder;
+  let keys;
+
+  before(() => {
+    folder = makeSite();
+    keys = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-keys-'));
+    execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1',
+                             '-subj', '/CN=noughts test', '-addext', 'subjectAltName=IP:127.0.0.1',
+                             '-keyout', path.join(keys, 'key.pem'),
+                             '-out', path.join(keys, 'cert.pem')],
+                 {stdio: 'ignore'});
+    fs.writeFileSync(path.join(keys, 'garbage.pem'), 'not a certificate');
+  });
+
+  after(() => {
+    fs.rmSync(folder, {recursive: true, force: true});
+    fs.rmSync(keys, {recursive: true, force: true});
+  });
+
+  it('serves the page with the certificate and key it is given', async () => {
+    const args = ['--cert', path.join(keys, 'cert.pem'), '--key', path.join(keys, 'key.pem')];
+    const {url, child, stdout} = await startProgram(folder, {args});
+    try {
+      assert.match(url, /^https:\/\/127\.0\.0\.1:\d+\/$/);
+      assert.doesNotMatch(stdout, /plain HTTP/);
+      const answer = await new Promise((resolve, reject) => {
+        const request = https.get(url, {ca: fs.readFileSync(path.join(keys, 'cert.pem')),
+                                        agent: false}, (response) => {
+          const chunks = [];
+          response.on('data', (chunk) => chunks.push(chunk));
+          response.on('end', () => resolve({
+            status: response.statusCode,
+            body: Buffer.concat(chunks).toString(),
+            certificate: response.socket.getPeerCertificate(),
+          }));
+        });
+        request.on('error', reject);
+      });
+      assert.equal(answer.status, 200);
+      assert.equal(answer.body, indexHtml);
+      assert.match(answer.certificate.subject.CN, /noughts test/);
+      // Plain HTTP on that port is not answered as the page.
+      await assert.rejects(fetchFrom(url.replace('https:', 'http:')));
+    } finally {
+      child.kill();
+    }
+  });
+
+  const badFiles = [
+    {what: 'a certificate that is not there', cert: 'none.pem', key: 'key.pem',
+     says: /certificate .*none\.pem cannot be read/},
+    {what: 'a certificate that is not one', cert: 'garbage.pem', key: 'key.pem',
+     says: /cannot be used/},
+    {what: 'a key that is not its certificate\'s', cert: 'cert.pem', key: 'garbage.pem',
+     says: /cannot be used/},
+  ];
+  for (const {what, cert, key, says} of badFiles) {
+    it(`refuses ${what} in one line, with status 1`, async () => {
+      const ended = await startProgram(
+          folder, {args: ['--cert', path.join(keys, cert), '--key', path.join(keys, key)]});
+      ended.child?.kill();
+      assert.equal(ended.status, 1);
+      assert.match(ended.stderr, says);
+      assert.equal(ended.stderr.trim().split('\n').length, 1, ended.stderr);
+    });
+  }
 });
 
 describe('the server under faults', () => {
@@ -134,6 +272,12 @@ describe('the server under faults', () => {
     fs.symlinkSync(path.join(outside, 'secret.txt'), path.join(folder, 'secret.txt'));
     fs.symlinkSync(outside, path.join(folder, 'outside'));
     fs.symlinkSync('sub/page.txt', path.join(folder, 'inside.txt'));
+    fs.linkSync(path.join(outside, 'secret.txt'), path.join(folder, 'hard.txt'));
+    fs.writeFileSync(path.join(folder, '.hidden'), 'secret: hidden');
+    fs.writeFileSync(path.join(folder, 'sub', '.env'), 'secret: hidden');
+    fs.mkdirSync(path.join(folder, '.git'));
+    fs.writeFileSync(path.join(folder, '.git', 'config'), 'secret: hidden');
+    fs.symlinkSync('.hidden', path.join(folder, 'to-hidden.txt'));
     for (let i = 0; i < 8; ++i) {
       execFileSync('mkfifo', [path.join(folder, `fifo${i}`)]);
     }
@@ -164,6 +308,11 @@ describe('the server under faults', () => {
     {what: 'a name with a NUL in it', path: 'index.html%00.txt', status: 404},
     {what: 'a file that is not there', path: 'nothing.js', status: 404},
     {what: 'a FIFO', path: 'fifo0', status: 404},
+    {what: 'a hard link to a file outside the folder', path: 'hard.txt', status: 404},
+    {what: 'a hidden file', path: '.hidden', status: 404},
+    {what: 'a hidden file in a sub-folder', path: 'sub/.env', status: 404},
+    {what: 'a file in a hidden folder', path: '.git/config', status: 404},
+    {what: 'a link to a hidden file', path: 'to-hidden.txt', status: 404},
   ];
   for (const {what, path: name, status} of refused) {
     it(`answers ${what} with ${status}, and goes on serving`, async () => {
@@ -216,6 +365,191 @@ describe('the server under faults', () => {
     const whole = await fetchFrom(`${url}big.bin`);
     assert.ok(whole.body.equals(bigBytes));
   });
+});
+
+// Swaps the folder `swap` of FOLDER with a link to OUTSIDE, and back, until it is killed.
+const swapper = `
+const fs = require('node:fs');
+const path = require('node:path');
+const [folder] = process.argv.slice(1);
+const swap = path.join(folder, 'swap');
+const parkedFolder = path.join(folder, 'parked-folder');
+const parkedLink = path.join(folder, 'parked-link');
+console.log('swapping');
+for (;;) {
+  fs.renameSync(swap, parkedFolder);
+  fs.renameSync(parkedLink, swap);
+  fs.renameSync(swap, parkedLink);
+  fs.renameSync(parkedFolder, swap);
+}
+`;
+
+describe('a folder swapped with a link to a folder outside, again and again', () => {
+  let folder;
+  let outside;
+  let server;
+  let url;
+  let swapping;
+
+  before(async () => {
+    outside = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-outside-'));
+    fs.writeFileSync(path.join(outside, 'page.txt'), 'secret');
+    folder = makeSite({'swap/page.txt': 'inside'});
+    fs.symlinkSync(outside, path.join(folder, 'parked-link'));
+    ({server, url} = await serveFolder(folder));
+    swapping = spawn(process.execPath, ['-e', swapper, folder],
+                     {stdio: ['ignore', 'pipe', 'inherit']});
+    await new Promise((resolve) => swapping.stdout.once('data', resolve));
+  });
+
+  after(() => {
+    swapping?.kill();
+    server?.close();
+    fs.rmSync(folder, {recursive: true, force: true});
+    fs.rmSync(outside, {recursive: true, force: true});
+  });
+
+  it('never gives the outside file, in 3000 requests', {timeout: 60000}, async () => {
+    const seen = {inside: 0, refused: 0};
+    let left = 3000;
+    const client = async () => {
+      while (left-- > 0) {
+        const {status, body} = await fetchFrom(`${url}swap/page.txt`);
+        assert.notEqual(body.toString(), 'secret', 'the outside file was served');
+        if (status === 200) {
+          assert.equal(body.toString(), 'inside');
+          ++seen.inside;
+        } else {
+          assert.equal(status, 404);
+          ++seen.refused;
+        }
+      }
+    };
+    await Promise.all(Array.from({length: 16}, client));
+    assert.ok(seen.inside > 0, `no answer with the inside file among ${seen.refused}`);
+  });
+});
+
+// A file that changes after its answer's header went out: the answer is the version that the
+// header announced, whole, or a connection broken before its end, never a hang nor a mix.
+describe('a file that changes while it is sent', () => {
+  const size = 64 * 1024 * 1024;
+  let folder;
+  let server;
+  let url;
+
+  before(async () => {
+    folder = makeSite({'shrinking.bin': Buffer.alloc(size, 'a'),
+                       'rewritten.bin': Buffer.alloc(size, 'a')});
+    ({server, url} = await serveFolder(folder));
+    // No idle limit on a kept connection, which would otherwise end an answer left short
+    // a few seconds later, as a browser's own limit may not.
+    server.keepAliveTimeout = 0;
+  });
+
+  after(() => {
+    server?.close();
+    fs.rmSync(folder, {recursive: true, force: true});
+  });
+
+  // Gets `name` on a connection kept alive, as a browser's, so that only the server's
+  // breaking it ends a short answer; calls `change` on the first piece of the body. Gives
+  // {complete, received, values}, values the distinct byte values that arrived.
+  function download(name, change) {
+    return new Promise((resolve, reject) => {
+      const values = new Set();
+      let received = 0;
+      const agent = new http.Agent({keepAlive: true});
+      const request = http.get(`${url}${name}`, {agent}, (response) => {
+        assert.equal(response.headers['content-length'], String(size));
+        response.once('data', change);
+        response.on('data', (piece) => {
+          received += piece.length;
+          piece.forEach((byte) => values.add(byte));
+        });
+        response.on('end', () => resolve({complete: received === size, received, values}));
+        response.on('error', () => resolve({complete: false, received, values}));
+      });
+      request.on('close', () => agent.destroy());
+      request.on('error', reject);
+    });
+  }
+
+  const changes = [
+    {how: 'cut to an eighth', file: 'shrinking.bin',
+     change: (file) => fs.truncateSync(file, size / 8)},
+    {how: 'rewritten in place', file: 'rewritten.bin',
+     change: (file) => fs.writeFileSync(file, Buffer.alloc(size, 'b'), {flag: 'r+'})},
+  ];
+  for (const {how, file, change} of changes) {
+    it(`breaks the connection when the file is ${how}, having sent only the first version`,
+       {timeout: 20000}, async () => {
+         const got = await download(file, () => change(path.join(folder, file)));
+         assert.equal(got.complete, false, `all ${got.received} bytes arrived`);
+         assert.deepEqual([...got.values], ['a'.charCodeAt(0)]);
+         assert.equal((await fetchFrom(url)).status, 200);
+       });
+  }
+});
+
+// The names of the descriptors that process `pid` holds open.
+function openFiles(pid) {
+  return fs.readdirSync(`/proc/${pid}/fd`).map((fd) => {
+    try {
+      return fs.readlinkSync(`/proc/${pid}/fd/${fd}`);
+    } catch {
+      return null;  // closed meanwhile
+    }
+  });
+}
+
+describe('a file that grows past 2 GiB after it was opened', () => {
+  it('is answered as the size it has when the answer starts, in bounded memory',
+     {timeout: 60000}, async () => {
+       const folder = makeSite({'growing.bin': 'small'});
+       const file = path.join(folder, 'growing.bin');
+       const {url, child} = await startProgram(folder);
+       try {
+         const answer = fetchFrom(`${url}growing.bin`, {headers: {range: 'bytes=-16'}});
+         // The server holds a file just written a while before it answers; /proc tells no one
+         // when a descriptor opens, so the test looks until the server holds this one.
+         while (!openFiles(child.pid).includes(file)) {
+           await sleep(5);
+         }
+         const grownSize = 2 * 1024 * 1024 * 1024 + 16;
+         const grown = fs.openSync(file, 'r+');
+         fs.ftruncateSync(grown, grownSize);
+         fs.writeSync(grown, 'the end', grownSize - 7);
+         fs.closeSync(grown);
+         const {status, headers, body} = await answer;
+         assert.equal(status, 206);
+         assert.equal(headers['content-range'],
+                      `bytes ${grownSize - 16}-${grownSize - 1}/${grownSize}`);
+         assert.equal(body.toString().slice(-7), 'the end');
+         // 64 MiB of the whole file, then the client goes away.
+         await new Promise((resolve, reject) => {
+           let received = 0;
+           const request = http.get(`${url}growing.bin`, {agent: false}, (response) => {
+             assert.equal(response.headers['content-length'], String(grownSize));
+             response.on('data', (piece) => {
+               received += piece.length;
+               if (received >= 64 * 1024 * 1024) {
+                 request.destroy();
+                 resolve();
+               }
+             });
+           });
+           request.on('error', (error) => error.code === 'ECONNRESET' ? resolve() : reject(error));
+         });
+         assert.equal((await fetchFrom(url)).status, 200);
+         const processStatus = fs.readFileSync(`/proc/${child.pid}/status`, 'utf8');
+         const peakKiB = Number(/VmHWM:\s+(\d+)/.exec(processStatus)[1]);
+         assert.ok(peakKiB < 256 * 1024, `the server's memory peaked at ${peakKiB} KiB`);
+       } finally {
+         child.kill();
+         fs.rmSync(folder, {recursive: true, force: true});
+       }
+     });
 });
 
 // The server in a process that has used up its descriptors but one, which the client's
@@ -405,7 +739,8 @@ describe('what a browser relies on', () => {
   let url;
 
   before(async () => {
-    folder = makeSite({'text.txt': text, 'changing.txt': text, 'big.bin': bigBytes});
+    folder = makeSite(
+        {'text.txt': text, 'changing.txt': text, 'big.bin': bigBytes, 'empty.txt': ''});
     ({server, url} = await serveFolder(folder));
   });
 
@@ -444,6 +779,7 @@ describe('what a browser relies on', () => {
     {range: 'bytes=10-19', status: 206, body: text.subarray(10, 20), contentRange: 'bytes 10-19/36'},
     {range: 'bytes=30-', status: 206, body: text.subarray(30), contentRange: 'bytes 30-35/36'},
     {range: 'bytes=-4', status: 206, body: text.subarray(32), contentRange: 'bytes 32-35/36'},
+    {range: 'bytes=-99', status: 206, body: text, contentRange: 'bytes 0-35/36'},
     {range: 'bytes=20-99', status: 206, body: text.subarray(20), contentRange: 'bytes 20-35/36'},
     {range: 'bytes=36-', status: 416, contentRange: 'bytes */36'},
     {range: 'bytes=0-1,5-6', status: 200, body: text},
@@ -474,6 +810,7 @@ describe('what a browser relies on', () => {
        const lastModified = first.headers['last-modified'];
        assert.ok(etag && lastModified);
        for (const headers of [{'if-none-match': etag}, {'if-none-match': `"other", ${etag}`},
+                              {'if-none-match': `W/${etag}`},
                               {'if-modified-since': lastModified}]) {
          const answer = await fetchFrom(`${url}changing.txt`, {headers});
          assert.equal(answer.status, 304, JSON.stringify(headers));
@@ -492,6 +829,50 @@ describe('what a browser relies on', () => {
        assert.notEqual(changed.headers.etag, etag);
      });
 
+  // The three forms of an HTTP date, of a time.
+  const httpDates = (date) => {
+    const [day, dayNumber, month, year, clock] = date.toUTCString().split(' ');
+    const fullDay = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday',
+                     'Saturday'][date.getUTCDay()];
+    return [date.toUTCString(),
+            `${fullDay}, ${dayNumber}-${month}-${year.slice(2)} ${clock} GMT`,
+            `${day.slice(0, 3)} ${month} ${dayNumber.replace(/^0/, ' ')} ${clock} ${year}`];
+  };
+  const dayMs = 24 * 3600 * 1000;
+  const forms = ['IMF-fixdate', 'RFC 850 date', 'asctime date'];
+  const sinceCases = [
+    ...forms.map((form, i) => ({what: `an ${form} of now`, since: () => httpDates(new Date())[i],
+                                status: 304})),
+    ...forms.map((form, i) => ({what: `an ${form} of tomorrow`,
+                                since: () => httpDates(new Date(Date.now() + dayMs))[i],
+                                status: 200})),
+    {what: '99999', since: () => '99999', status: 200},
+    {what: 'yesterday', since: () => 'yesterday', status: 200},
+    {what: 'a date in 2100', since: () => 'Fri, 01 Jan 2100 00:00:00 GMT', status: 200},
+    {what: 'a date before the file', since: () => 'Thu, 01 Jan 1970 00:00:00 GMT', status: 200},
+    {what: '31 February', since: () => 'Thu, 31 Feb 2000 00:00:00 GMT', status: 200},
+  ];
+  for (const {what, since, status} of sinceCases) {
+    it(`answers If-Modified-Since with ${what} with ${status}`, async () => {
+      const answer = await fetchFrom(`${url}text.txt`, {headers: {'if-modified-since': since()}});
+      assert.equal(answer.status, status);
+    });
+  }
+
+  it('answers an empty file at once, not after the wait for a file just written', async () => {
+    assert.equal((await fetchFrom(`${url}empty.txt`)).status, 200);
+    const order = [];
+    fs.writeFileSync(path.join(folder, 'fresh.txt'), 'just written');
+    const answers = ['fresh.txt', 'empty.txt'].map(async (name) => {
+      const answer = await fetchFrom(url + name);
+      order.push(name);
+      return answer;
+    });
+    const [fresh, empty] = await Promise.all(answers);
+    assert.deepEqual([fresh.status, empty.status, empty.body.length], [200, 200, 0]);
+    assert.deepEqual(order, ['empty.txt', 'fresh.txt']);
+  });
+
   it('answers HEAD without a body and refuses other methods', async () => {
     const head = await fetchFrom(`${url}text.txt`, {method: 'HEAD'});
     assert.equal(head.status, 200);
@@ -500,5 +881,130 @@ describe('what a browser relies on', () => {
     const post = await fetchFrom(`${url}text.txt`, {method: 'POST'});
     assert.equal(post.status, 405);
     assert.equal(post.headers.allow, 'GET, HEAD');
+  });
+});
+
+describe('compressed copies', () => {
+  const script = Buffer.from(
+      Array.from({length: 400}, (_, i) => `const square${i} = document.getElementById('s${i}');\n`)
+          .join(''));
+  const decoders = {
+    br: zlib.brotliDecompressSync,
+    gzip: zlib.gunzipSync,
+    undefined: (body) => body,
+  };
+  let folder;
+  let server;
+  let url;
+
+  before(async () => {
+    folder = makeSite({'app.js': script, 'changed.js': script});
+    execFileSync(process.execPath, [compressScript, folder]);
+    ({server, url} = await serveFolder(folder));
+  });
+
+  after(() => {
+    server?.close();
+    fs.rmSync(folder, {recursive: true, force: true});
+  });
+
+  const choices = [
+    {acceptEncoding: 'gzip, deflate, br', encoding: 'br'},
+    {acceptEncoding: 'br;q=1.0, gzip;q=0.8, *;q=0.1', encoding: 'br'},
+    {acceptEncoding: 'gzip, br;q=0.5', encoding: 'gzip'},
+    {acceptEncoding: 'GZIP', encoding: 'gzip'},
+    {acceptEncoding: 'br;q=0, gzip', encoding: 'gzip'},
+    {acceptEncoding: '*', encoding: 'br'},
+    {acceptEncoding: 'gzip;q=0.5, identity', encoding: undefined},
+    {acceptEncoding: 'br;q=0, gzip;q=0', encoding: undefined},
+    {acceptEncoding: 'identity', encoding: undefined},
+    {acceptEncoding: 'deflate', encoding: undefined},
+    {acceptEncoding: '', encoding: undefined},
+    {acceptEncoding: undefined, encoding: undefined},
+  ];
+  for (const {acceptEncoding, encoding} of choices) {
+    it(`answers Accept-Encoding: ${acceptEncoding} with ${encoding ?? 'the file itself'}`,
+       async () => {
+         const headers = acceptEncoding === undefined ? {} : {'accept-encoding': acceptEncoding};
+         const answer = await fetchFrom(`${url}app.js`, {headers});
+         assert.equal(answer.status, 200);
+         assert.equal(answer.headers['content-encoding'], encoding);
+         assert.equal(answer.headers.vary, 'Accept-Encoding');
+         assert.equal(answer.headers['content-type'], 'text/javascript; charset=utf-8');
+         assert.equal(answer.headers['content-length'], String(answer.body.length));
+         assert.ok(decoders[encoding](answer.body).equals(script));
+         if (encoding) {
+           assert.ok(answer.body.length < script.length / 4, `${answer.body.length} bytes`);
+         }
+       });
+  }
+
+  it('keeps a tag of its own for each coding, and matches it only for that coding', async () => {
+    const tags = {};
+    for (const coding of ['br', 'gzip', 'identity']) {
+      tags[coding] = (await fetchFrom(`${url}app.js`, {headers: {'accept-encoding': coding}}))
+                         .headers.etag;
+    }
+    assert.equal(new Set(Object.values(tags)).size, 3, JSON.stringify(tags));
+    const again = (coding, tag) =>
+      fetchFrom(`${url}app.js`, {headers: {'accept-encoding': coding, 'if-none-match': tag}});
+    assert.equal((await again('br', tags.br)).status, 304);
+    assert.equal((await again('br', tags.br)).headers.vary, 'Accept-Encoding');
+    assert.equal((await again('gzip', tags.br)).status, 200);
+    assert.equal((await again('identity', tags.gzip)).status, 200);
+  });
+
+  it('answers a range from the file itself', async () => {
+    const headers = {'accept-encoding': 'br, gzip', 'range': 'bytes=6-11'};
+    const answer = await fetchFrom(`${url}app.js`, {headers});
+    assert.equal(answer.status, 206);
+    assert.equal(answer.headers['content-encoding'], undefined);
+    assert.equal(answer.headers['content-range'], `bytes 6-11/${script.length}`);
+    assert.equal(answer.body.toString(), 'square');
+  });
+
+  it('sends the file itself while its copies are of a version before, until they are made again',
+     async () => {
+       const file = path.join(folder, 'changed.js');
+       const changed = Buffer.concat([script, Buffer.from('// changed\n')]);
+       fs.writeFileSync(file, changed);
+       const get = () => fetchFrom(`${url}changed.js`, {headers: {'accept-encoding': 'br, gzip'}});
+       const stale = await get();
+       assert.equal(stale.headers['content-encoding'], undefined);
+       assert.ok(stale.body.equals(changed));
+       execFileSync(process.execPath, [compressScript, folder]);
+       const fresh = await get();
+       assert.equal(fresh.headers['content-encoding'], 'br');
+       assert.ok(zlib.brotliDecompressSync(fresh.body).equals(changed));
+     });
+
+  // A copy asked for by name is a file like any other: a worker that keeps every file of the
+  // folder finds each of them, and the page's font is such a file.
+  it('sends a copy asked for by name as it is stored', async () => {
+    const answer = await fetchFrom(`${url}app.js.gz`, {headers: {'accept-encoding': 'gzip, br'}});
+    assert.equal(answer.status, 200);
+    assert.equal(answer.headers['content-type'], 'application/gzip');
+    assert.equal(answer.headers['content-encoding'], undefined);
+    assert.ok(zlib.gunzipSync(answer.body).equals(script));
+  });
+
+  it('sends the built page compressed, and its font as it is stored', async () => {
+    const built = await serveFolder(site());
+    try {
+      for (const name of ['', 'noughts.js', 'noughts.wasm', 'speaker-worklet.js',
+                          'manifest.webmanifest']) {
+        const file = fs.readFileSync(path.join(site(), name || 'index.html'));
+        const answer =
+            await fetchFrom(built.url + name, {headers: {'accept-encoding': 'br, gzip'}});
+        assert.equal(answer.headers['content-encoding'], 'br', name);
+        assert.ok(zlib.brotliDecompressSync(answer.body).equals(file), name);
+      }
+      const font = await fetchFrom(`${built.url}default8x16.psf.gz`,
+                                   {headers: {'accept-encoding': 'br, gzip'}});
+      assert.equal(font.headers['content-encoding'], undefined);
+      assert.ok(font.body.equals(fs.readFileSync(path.join(site(), 'default8x16.psf.gz'))));
+    } finally {
+      built.server.close();
+    }
   });
 });
