@@ -334,10 +334,35 @@ describe('the pad', () => {
      });
 });
 
+// Every text the live region is given to read out, in order, recorded from before the page
+// loads.
+async function recordAnnouncements(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.announcements = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const region = document.getElementById('announced');
+      new MutationObserver(() => window.announcements.push(region.innerText))
+          .observe(region, {childList: true, subtree: true, characterData: true});
+    });
+  });
+}
+
+// Waits for an announcement since the first `count` that matches `pattern`; gives the
+// announcements since, the last the one that matched.
+async function announcementAfter(page, count, pattern) {
+  await page.waitForFunction(
+      (from, source) =>
+          window.announcements.slice(from).some((text) => new RegExp(source).test(text)),
+      {timeout: 5000}, count, pattern.source);
+  const since = await page.evaluate((from) => window.announcements.slice(from), count);
+  return since.slice(0, since.findIndex((text) => pattern.test(text)) + 1);
+}
+
 describe('for screen readers', () => {
   it('holds the screen as text and reads out the prompt, the moves and the result',
      async () => {
-       const {page} = await pages.openGame({viewport: devices['a phone upright']});
+       const {page} = await pages.openGame(
+           {viewport: devices['a phone upright'], prepare: recordAnnouncements});
        const session = await page.createCDPSession();
        const title = await accessibleText(page);
        assert.match(title, /The screen of noughts/);
@@ -349,16 +374,31 @@ describe('for screen readers', () => {
        assert.match(game, /Give me your move \(number from 1 to 9\) »/);
        assert.match(game, /o │ 2 │ 3/);
        assert.match(game, /4 │ x │ 6/);
+       // The region reads out once the screen has settled, here after the computer's answer,
+       // its last change; the next keys must wait for that reading, or the first reading comes
+       // at the win and rightly holds the whole screen, never read before.
+       const atMove = (await announcementAfter(page, 0, /o │ 2 │ 3/)).join('\n');
+       assert.match(atMove, /Give me your move \(number from 1 to 9\) »$/m);
+       assert.match(atMove, /───┼───┼───/);
+       const beforeWin = await page.evaluate(() => window.announcements.length);
        await tapKeys(page, session, toWin);
        await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'win');
-       await page.waitForFunction(
-           () => /YOU\s+WIN/.test(document.getElementById('announced').textContent),
-           {timeout: 5000});
-       const announced = await page.evaluate(
-           () => document.getElementById('announced').innerText);
-       assert.match(announced, /Press a key or 'C' for changing level/);
-       assert.match(announced, /x │ 8 │ 9/);
-       assert.doesNotMatch(announced, /Give me your move/, 'unchanged rows are read again');
+       const sinceMove = await announcementAfter(page, beforeWin, /YOU\s+WIN/);
+       const announced = sinceMove.at(-1);
+       const evidence = `the region read out ${JSON.stringify(sinceMove)} after ${
+           JSON.stringify(atMove)}`;
+       assert.match(announced, /Press a key or 'C' for changing level/, evidence);
+       assert.match(announced, /x │ 8 │ 9/, evidence);
+       // The board's lines and the boxes' edges stand as they were at the move.
+       for (const unchanged of [/───┼───┼───/, /┌─/, /└─/]) {
+         assert.doesNotMatch(announced, unchanged, `unchanged rows are read again: ${evidence}`);
+       }
+       // The prompt is back as it was read at the move, unless the screen settled with an
+       // answer typed into it, whose clearing is read out as a change.
+       if (!sinceMove.some((text) => /Give me your move \(number from 1 to 9\) »\d/.test(text))) {
+         assert.doesNotMatch(announced, /Give me your move/,
+                             `unchanged rows are read again: ${evidence}`);
+       }
        assert.match(await accessibleText(page), /YOU\s+WIN/);
        assert.match(await screenText(page), /Your points: {2}1/);
        // A screen reader presses a key with a click alone, no pointer before it.
