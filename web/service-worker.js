@@ -54,14 +54,17 @@ self.addEventListener('fetch', (event) => {
   }
   // The server first, so that a new build is used from the next load; the files of the build
   // this worker keeps when the network or the server is gone, answers with an error of its own
-  // (a rebuild in progress), or does not answer in time. The page's query (?timeofday=) names no
-  // other file.
+  // or does not answer in time. A rebuild in progress removes files before it writes them
+  // anew, so a file of the kept build that the server says it has not found (404) comes from
+  // the kept build too; one that the server says is gone for good (410), or one the kept build
+  // does not have, is answered as the server answers it. The page's query (?timeofday=) names
+  // no other file.
   event.respondWith((async () => {
     const kept = async () =>
       (await caches.open(cacheName)).match(event.request, {ignoreSearch: true});
     try {
       const response = await withinWait(fetch(event.request));
-      if (response.status < 500) {
+      if (response.status < 500 && response.status !== 404) {
         return response;
       }
       return (await kept()) || response;
