@@ -40,12 +40,24 @@ self.addEventListener('activate', (event) => {
 // enough for a server on a slow link, short enough that a network that swallows requests does
 // not hold the game from the player.
 const networkWaitMs = 4000;
+// Whether the server let a wait run out and has not answered since. The rest of that load then
+// takes the kept files at once, rather than each file waiting its turn; a load's page itself
+// always asks the server first.
+let serverSilent = false;
 
 function withinWait(promise) {
-  return Promise.race([
-    promise,
-    new Promise((resolve, reject) => setTimeout(() => reject(new Error('no answer')), networkWaitMs)),
-  ]);
+  let timer = 0;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => {
+      serverSilent = true;
+      reject(new Error('no answer'));
+    }, networkWaitMs);
+  });
+  const answered = promise.then((response) => {
+    serverSilent = false;
+    return response;
+  });
+  return Promise.race([answered, late]).finally(() => clearTimeout(timer));
 }
 
 self.addEventListener('fetch', (event) => {
@@ -62,6 +74,12 @@ self.addEventListener('fetch', (event) => {
   event.respondWith((async () => {
     const kept = async () =>
       (await caches.open(cacheName)).match(event.request, {ignoreSearch: true});
+    if (serverSilent && event.request.mode !== 'navigate') {
+      const copy = await kept();
+      if (copy) {
+        return copy;
+      }
+    }
     try {
       const response = await withinWait(fetch(event.request));
       if (response.status < 500 && response.status !== 404) {

@@ -124,4 +124,71 @@ describe('the service worker', () => {
          front.stop();
        }
      });
+
+  it('leaves the kept copy of another copy of the site on the same origin', async () => {
+    // Two copies of the site, under /first/ and /second/.
+    const front =
+        await frontServer((pathname) => ({forward: pathname.replace(/^\/[a-z]+\//, '/')}));
+    try {
+      const keptNames = (page) => page.evaluate(async () => (await caches.keys()).sort());
+      const first = await openGame(browser, `${front.url}first/`);
+      await controlledByWorker(first.page);
+      const firstKept = await keptNames(first.page);
+      assert.equal(firstKept.length, 1);
+      await first.page.close();
+      // The second copy's worker has cleared away old builds by the time it controls its page.
+      const second = await openGame(browser, `${front.url}second/`);
+      await controlledByWorker(second.page);
+      const bothKept = await keptNames(second.page);
+      assert.equal(bothKept.length, 2, JSON.stringify(bothKept));
+      assert.ok(bothKept.includes(firstKept[0]), JSON.stringify(bothKept));
+      await second.page.close();
+      // The first copy plays with the server gone.
+      front.stop();
+      const {page} = await openGame(browser, `${front.url}first/`);
+      await expectScreen(page, referenceScreen([]), 'the first copy with the server gone');
+      await page.close();
+    } finally {
+      front.stop();
+    }
+  });
+
+  it('goes on from its copy when the server takes the connection and never answers',
+     {timeout: 60000}, async () => {
+       const front = await frontServer((pathname) => ({forward: pathname}));
+       const held = [];
+       let silent = null;
+       try {
+         const first = await openGame(browser, front.url);
+         await controlledByWorker(first.page);
+         await first.page.close();
+         front.stop();
+         // A server at the same address that takes every connection, reads what it is asked,
+         // and says nothing.
+         const asked = [];
+         silent = net.createServer((socket) => {
+           held.push(socket);
+           socket.on('data', (data) => asked.push(...String(data).match(/^GET \S+/gm) || []));
+         });
+         await new Promise((resolve) => silent.listen(front.port, '127.0.0.1', resolve));
+         const {page} = await openGame(browser, front.url);
+         await expectScreen(page, referenceScreen([]), 'title from the kept copy');
+         await typeKeys(page, ['1']);
+         await expectScreen(page, referenceScreen(['1']), 'a key from the kept copy');
+         assert.equal(await statusLine(page), '');
+         // The load waited once, for its page: the files that page asked for next came from
+         // the copy at once.
+         assert.ok(asked.some((line) => line.startsWith('GET /?')), JSON.stringify(asked));
+         for (const file of ['loading.js', 'noughts.js', 'noughts.wasm', 'default8x16.psf.gz']) {
+           assert.ok(!asked.includes(`GET /${file}`), `${file} waited: ${JSON.stringify(asked)}`);
+         }
+         await page.close();
+       } finally {
+         front.stop();
+         for (const socket of held) {
+           socket.destroy();
+         }
+         silent?.close();
+       }
+     });
 });
