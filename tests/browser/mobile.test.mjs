@@ -538,3 +538,60 @@ describe('as an app', () => {
     await page.close();
   });
 });
+
+describe('zoomed in', () => {
+  // Whether the picture fills the width of what the screen shows of the page, the visual
+  // viewport, and the picture and the pad lie within it; with what was found.
+  const fitsShownPart = () => {
+    const view = window.visualViewport;
+    const shown = {left: view.offsetLeft, top: view.offsetTop, width: view.width,
+                   height: view.height};
+    const enlarged = document.getElementById('enlarged');
+    const picture = (enlarged.hidden ? document.getElementById('screen') : enlarged)
+                        .getBoundingClientRect();
+    const pad = document.getElementById('pad').getBoundingClientRect();
+    // Placed to 64ths of a CSS pixel, and at a scale of two.
+    const near = (a, b) => Math.abs(a - b) < 0.5;
+    const within = (box) => box.left >= shown.left - 0.5 && box.top >= shown.top - 0.5 &&
+        box.right <= shown.left + shown.width + 0.5 && box.bottom <= shown.top + shown.height + 0.5;
+    const fits = near(picture.left, shown.left) && near(picture.width, shown.width) &&
+        within(picture) && within(pad);
+    return {fits, shown, picture: picture.toJSON(), pad: pad.toJSON()};
+  };
+
+  it('lays out within the part of the page that a pinch and a pan leave shown', async () => {
+    const {page, problems} = await pages.openGame({viewport: devices['a phone upright']});
+    const session = await page.createCDPSession();
+    const fitted = async (what) => {
+      try {
+        await page.waitForFunction(`(${fitsShownPart})().fits`, {timeout: 5000});
+      } catch (error) {
+        throw new Error(`${what}: ${JSON.stringify(await page.evaluate(fitsShownPart))}`,
+                        {cause: error});
+      }
+      return (await page.evaluate(fitsShownPart)).shown;
+    };
+    // The page takes no pinch of its own (touch-action: none); the browser's zoom, as a
+    // trackpad's pinch gives it, brings the screen's top left corner in to twice: the shown
+    // part changes its size only.
+    await session.send('Input.synthesizePinchGesture',
+                       {x: 0, y: 0, scaleFactor: 2, gestureSourceType: 'mouse'});
+    const pinched = await fitted('pinched in');
+    assert.ok(Math.abs(pinched.width - 195) < 0.5, JSON.stringify(pinched));
+    // In again, to three times, at the lower right of what is shown (in its own CSS pixels):
+    // the shown part moves too.
+    await session.send('Input.synthesizePinchGesture',
+                       {x: 190, y: 410, scaleFactor: 1.5, gestureSourceType: 'mouse'});
+    const moved = await fitted('pinched in at the lower right');
+    assert.ok(moved.left > 30 && moved.top > 30, JSON.stringify(moved));
+    // A pan moves the shown part alone, and the layout with it.
+    await page.mouse.move(200, 400);
+    await page.mouse.wheel({deltaX: -60, deltaY: -100});
+    await page.waitForFunction((left) => window.visualViewport.offsetLeft !== left, {},
+                               moved.left);
+    const panned = await fitted('panned');
+    assert.ok(panned.left < moved.left && panned.top < moved.top, JSON.stringify(panned));
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
