@@ -383,20 +383,23 @@ describe('for screen readers', () => {
        const beforeWin = await page.evaluate(() => window.announcements.length);
        await tapKeys(page, session, toWin);
        await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'win');
-       const sinceMove = await announcementAfter(page, beforeWin, /YOU\s+WIN/);
-       const announced = sinceMove.at(-1);
+       // The line under the board is the win screen's last change; the screen may have
+       // settled before it too, on a slow machine, so what was read is taken together.
+       const sinceMove =
+           await announcementAfter(page, beforeWin, /Press a key or 'C' for changing level/);
+       const heard = sinceMove.join('\n');
        const evidence = `the region read out ${JSON.stringify(sinceMove)} after ${
            JSON.stringify(atMove)}`;
-       assert.match(announced, /Press a key or 'C' for changing level/, evidence);
-       assert.match(announced, /x │ 8 │ 9/, evidence);
+       assert.match(heard, /YOU\s+WIN/, evidence);
+       assert.match(heard, /x │ 8 │ 9/, evidence);
        // The board's lines and the boxes' edges stand as they were at the move.
        for (const unchanged of [/───┼───┼───/, /┌─/, /└─/]) {
-         assert.doesNotMatch(announced, unchanged, `unchanged rows are read again: ${evidence}`);
+         assert.doesNotMatch(heard, unchanged, `unchanged rows are read again: ${evidence}`);
        }
        // The prompt is back as it was read at the move, unless the screen settled with an
        // answer typed into it, whose clearing is read out as a change.
        if (!sinceMove.some((text) => /Give me your move \(number from 1 to 9\) »\d/.test(text))) {
-         assert.doesNotMatch(announced, /Give me your move/,
+         assert.doesNotMatch(heard, /Give me your move/,
                              `unchanged rows are read again: ${evidence}`);
        }
        assert.match(await accessibleText(page), /YOU\s+WIN/);
