@@ -60,17 +60,42 @@ function withinWait(promise) {
   return Promise.race([answered, late]).finally(() => clearTimeout(timer));
 }
 
+// For each page, whether each file the server gave it is the kept build's own: a page of
+// another build (a rebuild half written, its new script there and its new module not yet) is
+// never given a file of the kept build in place of one the server has not found, as the two
+// builds' files do not go together.
+const keptBuildOnly = new Map();
+
+async function sameBytes(first, second) {
+  const [a, b] = (await Promise.all([first.arrayBuffer(), second.arrayBuffer()]))
+                     .map((bytes) => new Uint8Array(bytes));
+  return a.length === b.length && a.every((byte, i) => byte === b[i]);
+}
+
+// Forgets the pages that have gone.
+async function forgetClosedPages(current) {
+  for (const page of keptBuildOnly.keys()) {
+    if (page !== current && !(await self.clients.get(page))) {
+      keptBuildOnly.delete(page);
+    }
+  }
+}
+
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') {
     return;
+  }
+  const page = event.resultingClientId || event.clientId;
+  if (event.request.mode === 'navigate') {
+    event.waitUntil(forgetClosedPages(page));
   }
   // The server first, so that a new build is used from the next load; the files of the build
   // this worker keeps when the network or the server is gone, answers with an error of its own
   // or does not answer in time. A rebuild in progress removes files before it writes them
   // anew, so a file of the kept build that the server says it has not found (404) comes from
-  // the kept build too; one that the server says is gone for good (410), or one the kept build
-  // does not have, is answered as the server answers it. The page's query (?timeofday=) names
-  // no other file.
+  // the kept build too, for a page of that build; one that the server says is gone for good
+  // (410), or one the kept build does not have, is answered as the server answers it. The
+  // page's query (?timeofday=) names no other file.
   event.respondWith((async () => {
     const kept = async () =>
       (await caches.open(cacheName)).match(event.request, {ignoreSearch: true});
@@ -82,10 +107,25 @@ self.addEventListener('fetch', (event) => {
     }
     try {
       const response = await withinWait(fetch(event.request));
+      if (response.ok) {
+        const copy = await kept();
+        if (copy && page) {
+          const same = sameBytes(response.clone(), copy).catch(() => false);
+          keptBuildOnly.set(page, [...(keptBuildOnly.get(page) || []), same]);
+          event.waitUntil(same);
+        }
+        return response;
+      }
       if (response.status < 500 && response.status !== 404) {
         return response;
       }
-      return (await kept()) || response;
+      const copy = await kept();
+      if (!copy ||
+          (response.status === 404 &&
+           !(await Promise.all(keptBuildOnly.get(page) || [])).every(Boolean))) {
+        return response;
+      }
+      return copy;
     } catch {
       return (await kept()) || Response.error();
     }

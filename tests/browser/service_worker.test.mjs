@@ -35,14 +35,16 @@ after(async () => {
 
 // A server in front of the page's, on a port of its own (an origin of its own, with a worker of
 // its own): `answer(path)` tells how to answer a request, {forward: path} to ask the page's
-// server for that path, or {status} for an empty answer with that status.
+// server for that path, {status} for an empty answer with that status, or {body, type} for
+// that body.
 async function frontServer(answer) {
   const server = http.createServer((request, response) => {
     const {pathname, search} = new URL(request.url, 'http://front');
     const how = answer(pathname);
-    if (how.status) {
-      response.writeHead(how.status, {'Content-Type': 'text/plain'});
-      response.end();
+    if (how.status || how.body) {
+      response.writeHead(how.status || 200,
+                         {'Content-Type': how.type || 'text/plain', 'Cache-Control': 'no-cache'});
+      response.end(how.body);
       return;
     }
     const forwarded = http.request(new URL(how.forward + search, backend.url),
@@ -83,9 +85,16 @@ describe('the service worker', () => {
   it('answers a file of its build that a rebuild has removed from its copy, and plays',
      async () => {
        let removed = null;
-       const front = await frontServer(
-           (pathname) => (pathname === removed?.path ? {status: removed.status} :
-                                                       {forward: pathname}));
+       let newScript = null;
+       const front = await frontServer((pathname) => {
+         if (pathname === removed?.path) {
+           return {status: removed.status};
+         }
+         if (pathname === '/noughts.js' && newScript) {
+           return {body: newScript, type: 'text/javascript; charset=utf-8'};
+         }
+         return {forward: pathname};
+       });
        try {
          const first = await openGame(browser, front.url);
          await controlledByWorker(first.page);
@@ -120,6 +129,17 @@ describe('the service worker', () => {
          assert.equal(await statusLine(page), '');
          assert.deepEqual(problems, []);
          await page.close();
+         // A rebuild half written: the new script is there, its module not yet. The kept
+         // module is not the new script's: the server's answer stands.
+         newScript = Buffer.concat([fs.readFileSync(`${site()}/noughts.js`),
+                                    Buffer.from('\n// another build\n')]);
+         const half = await browser.newPage();
+         await half.goto(front.url);
+         await half.waitForFunction(
+             () => /noughts\.wasm is missing or damaged/.test(
+                 document.getElementById('status').textContent),
+             {timeout: 10000});
+         await half.close();
        } finally {
          front.stop();
        }
