@@ -108,10 +108,14 @@ describe('zoomed by the browser', () => {
      {timeout: 60000}, async () => {
        const [page] = await browser.pages();
        await waitForFirstFrame(page);
+       const xdotool = (...args) =>
+         execFileSync('xdotool', args, {env: {...process.env, DISPLAY: display}});
+       // With no window manager the keys go to the window under the pointer.
+       xdotool('mousemove', String(windowWidth / 2), String(windowHeight / 2));
        // The zoom levels Chromium steps through: 110 %, 125 %, back to 100 %, then 90 %.
        const steps = [['ctrl+plus', 1.1], ['ctrl+plus', 1.25], ['ctrl+0', 1], ['ctrl+minus', 0.9]];
        for (const [keys, ratio] of steps) {
-         execFileSync('xdotool', ['key', keys], {env: {...process.env, DISPLAY: display}});
+         xdotool('key', keys);
          await page.waitForFunction((wanted) => Math.abs(window.devicePixelRatio - wanted) < 0.01,
                                     {timeout: 10000}, ratio);
          // The page's layout follows the ratio's change; until then the picture keeps its
