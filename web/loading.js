@@ -17,18 +17,29 @@
   }
 
   const arrived = () => typeof noughtsPage !== 'undefined';
+  // Once the script is known to be missing or damaged, that stays what the page says.
+  let told = false;
 
-  // A script that fails to load tells its own element only; the window hears it on the way down.
+  // A script that fails to load tells its own element only; the window hears it on the way
+  // down. One that arrived but does not run (cut short, or not the script at all) reports its
+  // error to the window, naming its file.
   window.addEventListener('error', (event) => {
-    if (event.target instanceof HTMLScriptElement && /noughts\.js$/.test(event.target.src) &&
-        !arrived()) {
+    if (arrived() || told) {
+      return;
+    }
+    if (event.target instanceof HTMLScriptElement && /noughts\.js$/.test(event.target.src)) {
+      told = true;
       say('The game\'s script noughts.js is missing from the server: build the page again ' +
           '(./play --web) and reload it.');
+    } else if (event instanceof ErrorEvent && /\/noughts\.js$/.test(event.filename)) {
+      told = true;
+      say('The game\'s script noughts.js is damaged: build the page again (./play --web) and ' +
+          'reload it.');
     }
   }, true);
 
   setTimeout(() => {
-    if (!arrived()) {
+    if (!arrived() && !told) {
       say(`The game's script noughts.js has not arrived after ${loadLimitMs / 1000} seconds: ` +
           'check that the server still runs, and reload the page.');
     }

@@ -322,9 +322,10 @@ var noughtsPage = (() => {
     return line;
   }
 
-  // A device pixel ratio of its own changes the layout (the window moved to a screen of
-  // another density, or the browser's zoom), and fires no resize: the query for the ratio of
-  // now tells when it stops being true, and is made afresh for the new one.
+  // A device pixel ratio of its own changes the layout: the window moved to a screen of
+  // another density fires no resize (the browser's zoom does, as it changes the size in CSS
+  // pixels too). The query for the ratio of now tells when it stops being true, and is made
+  // afresh for the new one.
   function followPixelRatio() {
     const ratio = window.devicePixelRatio || 1;
     matchMedia(`(resolution: ${ratio}dppx)`).addEventListener('change', () => {

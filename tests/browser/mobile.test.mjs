@@ -334,10 +334,35 @@ describe('the pad', () => {
      });
 });
 
+// Every text the live region is given to read out, in order, recorded from before the page
+// loads.
+async function recordAnnouncements(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.announcements = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const region = document.getElementById('announced');
+      new MutationObserver(() => window.announcements.push(region.innerText))
+          .observe(region, {childList: true, subtree: true, characterData: true});
+    });
+  });
+}
+
+// Waits for an announcement since the first `count` that matches `pattern`; gives the
+// announcements since, the last the one that matched.
+async function announcementAfter(page, count, pattern) {
+  await page.waitForFunction(
+      (from, source) =>
+          window.announcements.slice(from).some((text) => new RegExp(source).test(text)),
+      {timeout: 5000}, count, pattern.source);
+  const since = await page.evaluate((from) => window.announcements.slice(from), count);
+  return since.slice(0, since.findIndex((text) => pattern.test(text)) + 1);
+}
+
 describe('for screen readers', () => {
   it('holds the screen as text and reads out the prompt, the moves and the result',
      async () => {
-       const {page} = await pages.openGame({viewport: devices['a phone upright']});
+       const {page} = await pages.openGame(
+           {viewport: devices['a phone upright'], prepare: recordAnnouncements});
        const session = await page.createCDPSession();
        const title = await accessibleText(page);
        assert.match(title, /The screen of noughts/);
@@ -349,16 +374,34 @@ describe('for screen readers', () => {
        assert.match(game, /Give me your move \(number from 1 to 9\) »/);
        assert.match(game, /o │ 2 │ 3/);
        assert.match(game, /4 │ x │ 6/);
+       // The region reads out once the screen has settled, here after the computer's answer,
+       // its last change; the next keys must wait for that reading, or the first reading comes
+       // at the win and rightly holds the whole screen, never read before.
+       const atMove = (await announcementAfter(page, 0, /o │ 2 │ 3/)).join('\n');
+       assert.match(atMove, /Give me your move \(number from 1 to 9\) »$/m);
+       assert.match(atMove, /───┼───┼───/);
+       const beforeWin = await page.evaluate(() => window.announcements.length);
        await tapKeys(page, session, toWin);
        await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'win');
-       await page.waitForFunction(
-           () => /YOU\s+WIN/.test(document.getElementById('announced').textContent),
-           {timeout: 5000});
-       const announced = await page.evaluate(
-           () => document.getElementById('announced').innerText);
-       assert.match(announced, /Press a key or 'C' for changing level/);
-       assert.match(announced, /x │ 8 │ 9/);
-       assert.doesNotMatch(announced, /Give me your move/, 'unchanged rows are read again');
+       // The line under the board is the win screen's last change; the screen may have
+       // settled before it too, on a slow machine, so what was read is taken together.
+       const sinceMove =
+           await announcementAfter(page, beforeWin, /Press a key or 'C' for changing level/);
+       const heard = sinceMove.join('\n');
+       const evidence = `the region read out ${JSON.stringify(sinceMove)} after ${
+           JSON.stringify(atMove)}`;
+       assert.match(heard, /YOU\s+WIN/, evidence);
+       assert.match(heard, /x │ 8 │ 9/, evidence);
+       // The board's lines and the boxes' edges stand as they were at the move.
+       for (const unchanged of [/───┼───┼───/, /┌─/, /└─/]) {
+         assert.doesNotMatch(heard, unchanged, `unchanged rows are read again: ${evidence}`);
+       }
+       // The prompt is back as it was read at the move, unless the screen settled with an
+       // answer typed into it, whose clearing is read out as a change.
+       if (!sinceMove.some((text) => /Give me your move \(number from 1 to 9\) »\d/.test(text))) {
+         assert.doesNotMatch(heard, /Give me your move/,
+                             `unchanged rows are read again: ${evidence}`);
+       }
        assert.match(await accessibleText(page), /YOU\s+WIN/);
        assert.match(await screenText(page), /Your points: {2}1/);
        // A screen reader presses a key with a click alone, no pointer before it.
@@ -498,6 +541,63 @@ describe('as an app', () => {
     await page.waitForFunction(
         () => /has to come from a web server/.test(document.getElementById('status').textContent),
         {timeout: 10000});
+    await page.close();
+  });
+});
+
+describe('zoomed in', () => {
+  // Whether the picture fills the width of what the screen shows of the page, the visual
+  // viewport, and the picture and the pad lie within it; with what was found.
+  const fitsShownPart = () => {
+    const view = window.visualViewport;
+    const shown = {left: view.offsetLeft, top: view.offsetTop, width: view.width,
+                   height: view.height};
+    const enlarged = document.getElementById('enlarged');
+    const picture = (enlarged.hidden ? document.getElementById('screen') : enlarged)
+                        .getBoundingClientRect();
+    const pad = document.getElementById('pad').getBoundingClientRect();
+    // Placed to 64ths of a CSS pixel, and at a scale of two.
+    const near = (a, b) => Math.abs(a - b) < 0.5;
+    const within = (box) => box.left >= shown.left - 0.5 && box.top >= shown.top - 0.5 &&
+        box.right <= shown.left + shown.width + 0.5 && box.bottom <= shown.top + shown.height + 0.5;
+    const fits = near(picture.left, shown.left) && near(picture.width, shown.width) &&
+        within(picture) && within(pad);
+    return {fits, shown, picture: picture.toJSON(), pad: pad.toJSON()};
+  };
+
+  it('lays out within the part of the page that a pinch and a pan leave shown', async () => {
+    const {page, problems} = await pages.openGame({viewport: devices['a phone upright']});
+    const session = await page.createCDPSession();
+    const fitted = async (what) => {
+      try {
+        await page.waitForFunction(`(${fitsShownPart})().fits`, {timeout: 5000});
+      } catch (error) {
+        throw new Error(`${what}: ${JSON.stringify(await page.evaluate(fitsShownPart))}`,
+                        {cause: error});
+      }
+      return (await page.evaluate(fitsShownPart)).shown;
+    };
+    // The page takes no pinch of its own (touch-action: none); the browser's zoom, as a
+    // trackpad's pinch gives it, brings the screen's top left corner in to twice: the shown
+    // part changes its size only.
+    await session.send('Input.synthesizePinchGesture',
+                       {x: 0, y: 0, scaleFactor: 2, gestureSourceType: 'mouse'});
+    const pinched = await fitted('pinched in');
+    assert.ok(Math.abs(pinched.width - 195) < 0.5, JSON.stringify(pinched));
+    // In again, to three times, at the lower right of what is shown (in its own CSS pixels):
+    // the shown part moves too.
+    await session.send('Input.synthesizePinchGesture',
+                       {x: 190, y: 410, scaleFactor: 1.5, gestureSourceType: 'mouse'});
+    const moved = await fitted('pinched in at the lower right');
+    assert.ok(moved.left > 30 && moved.top > 30, JSON.stringify(moved));
+    // A pan moves the shown part alone, and the layout with it.
+    await page.mouse.move(200, 400);
+    await page.mouse.wheel({deltaX: -60, deltaY: -100});
+    await page.waitForFunction((left) => window.visualViewport.offsetLeft !== left, {},
+                               moved.left);
+    const panned = await fitted('panned');
+    assert.ok(panned.left < moved.left && panned.top < moved.top, JSON.stringify(panned));
+    assert.deepEqual(problems, []);
     await page.close();
   });
 });

@@ -349,3 +349,35 @@ describe('a page that cannot start', () => {
     });
   }
 });
+
+describe('a noughts.js that arrives and does not run', () => {
+  const script = () => fs.readFileSync(path.join(site(), 'noughts.js'));
+  const cases = [
+    {what: 'cut in half', body: () => script().subarray(0, script().length / 2)},
+    {what: 'a page of text in its place', body: () => Buffer.from('<h1>502 Bad Gateway</h1>\n')},
+  ];
+  for (const {what, body} of cases) {
+    it(`is named damaged when ${what}`, {timeout: 30000}, async () => {
+      const page = await pages.newPage();
+      // The page's worker, kept from the tests before, would answer from its cache.
+      await page.setBypassServiceWorker(true);
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (new URL(request.url()).pathname === '/noughts.js') {
+          request.respond({contentType: 'text/javascript; charset=utf-8', body: body()});
+        } else {
+          request.continue();
+        }
+      });
+      await page.goto(pages.baseUrl);
+      await page.waitForFunction(() => {
+        const status = document.getElementById('status');
+        return !status.hidden && !/^Loading/.test(status.textContent);
+      }, {timeout: 20000, polling: 100});
+      assert.equal(await endedLine(page),
+                   'The game\'s script noughts.js is damaged: build the page again ' +
+                       '(./play --web) and reload it.');
+      await page.close();
+    });
+  }
+});
