@@ -336,7 +336,9 @@ std::vector<std::string> SourceFiles() {
         const std::string name = it->path().filename().string();
         if (it->is_directory() &&
             (name == "build" || name.starts_with(".") || name == "node_modules" ||
-             name == "tests" || (it.depth() == 0 && (name == "bench" || name == "fuzz")))) {
+             name == "tests" || (it.depth() == 0 && (name == "bench" || name == "fuzz")) ||
+             // A build folder of any name, as the package's build makes inside the tree.
+             fs::exists(it->path() / "CMakeCache.txt"))) {
             it.disable_recursion_pending();
             continue;
         }
