@@ -319,7 +319,8 @@ void GamePane::FinishAtShellPrompt() {
     const std::string dir = Quoted(scratch_.string());
     tmux_.Type("s=$?; stty -g >" + dir + "/stty-after; printf 'after the game\\n'; echo \"$s\" >" +
                dir + "/status.tmp && mv " + dir + "/status.tmp " + dir +
-               "/status; IFS= read -r line; printf 'typed: %s\\n' \"$line\"; exit \"$s\"");
+               "/status; IFS= read -r line; printf 'typed: %s\\n' \"$line\"; IFS= read -r line; "
+               "exit \"$s\"");
     tmux_.Press({"Enter"});
 }
 
@@ -415,6 +416,9 @@ std::optional<int> GamePane::WaitForExitAndCheckTerminal(const std::string& expe
     tmux_.Type("done");
     tmux_.Press({"Enter"});
     EXPECT_TRUE(tmux_.WaitForText("typed: done"));
+    // Only then the line that lets the wrapper end: tmux throws away what a pane's program
+    // wrote last when the program ends before tmux has read it.
+    tmux_.Press({"Enter"});
     const auto exit = tmux_.WaitForExit();
     EXPECT_TRUE(exit);
     if (exit && exit->status) {
