@@ -59,6 +59,10 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const Options&
     // clang-format on
     Tmux(arguments);
     control_ = std::make_unique<TmuxControl>(TmuxCommand(), ClientEnvironment(), "e2e-watch");
+    // tmux runs that hook only once it has the program's exit status, which it now and then
+    // never learns when it has seen the terminal close first. The pane is dead all the same,
+    // and a subscription, which tmux looks at once a second, tells of it then.
+    Control("refresh-client -B " + TmuxQuoted("dead:%*:#{pane_dead}"));
     socketPath_ = Format("#{socket_path}");
 }
 
@@ -215,7 +219,10 @@ std::optional<TmuxSession::Exit> TmuxSession::WaitForExit(std::chrono::seconds t
             return exit;
         }
         if (!WaitForChange(deadline)) {
-            ADD_FAILURE() << "timed out waiting for the program to end; the pane shows:\n"
+            ADD_FAILURE() << "timed out waiting for the program to end (tmux now says: dead, "
+                          << "status, process: "
+                          << Format("#{pane_dead} #{pane_dead_status} #{pane_pid}")
+                          << "); the pane shows:\n"
                           << Capture().Dump();
             return std::nullopt;
         }
