@@ -82,14 +82,6 @@ bool WaitForEntry(const std::filesystem::path& path,
     return true;
 }
 
-// Sleeps until the process `pid` (not a child of this one) has ended, or until `deadline`.
-void WaitForProcessEnd(pid_t pid, std::chrono::steady_clock::time_point deadline) {
-    const OwnedFd process(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-    if (process.Get() >= 0) {
-        WaitReadable(process.Get(), deadline);
-    }
-}
-
 std::string Describe(const PaneCell& cell) {
     std::ostringstream out;
     const auto colour = [](const TerminalColour& c) {
@@ -131,6 +123,13 @@ std::optional<std::string> Mismatch(const PaneCell& cell, const std::string& gly
 }
 
 }  // namespace
+
+void WaitForProcessEnd(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+    const OwnedFd process(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    if (process.Get() >= 0) {
+        WaitReadable(process.Get(), deadline);
+    }
+}
 
 std::string Repeat(std::string_view text, int times) {
     std::string result;

@@ -198,6 +198,20 @@ std::optional<PaneCapture> TmuxSession::WaitFor(
     }
 }
 
+std::optional<PaneCapture> TmuxSession::TryWaitFor(
+    const std::function<bool(const PaneCapture&)>& condition,
+    std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        PaneCapture capture = Capture();
+        if (condition(capture)) {
+            return capture;
+        }
+        if (!WaitForChange(deadline)) {
+            return std::nullopt;
+        }
+    }
+}
+
 std::optional<PaneCapture> TmuxSession::WaitForText(std::string_view text,
                                                     std::chrono::seconds timeout) {
     return WaitFor([&](const PaneCapture& c) { return c.Contains(text); },

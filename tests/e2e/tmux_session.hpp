@@ -63,6 +63,9 @@ public:
     std::optional<PaneCapture> WaitFor(const std::function<bool(const PaneCapture&)>& condition,
                                        std::string_view what,
                                        std::chrono::seconds timeout = defaultTimeout);
+    // The same until `deadline`, which is no failure: gives the capture, or nothing then.
+    std::optional<PaneCapture> TryWaitFor(const std::function<bool(const PaneCapture&)>& condition,
+                                          std::chrono::steady_clock::time_point deadline);
     std::optional<PaneCapture> WaitForText(std::string_view text,
                                            std::chrono::seconds timeout = defaultTimeout);
     // Waits for the program to end. tmux 3.3 does not always learn the exit status of a
