@@ -150,6 +150,13 @@ void TerminalPlatform::CollectInput(KeyQueue& keys) {
     if (endRequest_) {
         return;
     }
+    if (outputWaiting_ && session_.OutputTaken()) {
+        if (frameWanted_) {
+            Redraw();
+        } else {
+            SendOutput();
+        }
+    }
     ReadInput(keys);
     RefreshBlink();
 }
@@ -161,7 +168,8 @@ std::optional<PitDuration> TerminalPlatform::NextWake() {
     };
     if (lastScreen_ != nullptr && textMode_ && lastScreen_->AnyBlinking()) {
         // The terminal draws its own cursor; only the cells' phase matters here.
-        earliest(blink_clock::NextChange(host_.SinceStart(std::chrono::steady_clock::now()), false));
+        earliest(
+            blink_clock::NextChange(host_.SinceStart(std::chrono::steady_clock::now()), false));
     }
     if (const auto escape = decoder_.Deadline()) {
         earliest(host_.SinceStart(*escape));
@@ -178,9 +186,13 @@ void TerminalPlatform::Sleep(std::optional<Wake> wake) {
         timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
         timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_relay::WakeFd(), POLLIN, 0}};
+    // The writer's notice only while output waits for it: it stays readable after the
+    // writer's last write until the next hand-over takes it.
+    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+                     {signal_relay::WakeFd(), POLLIN, 0},
+                     {session_.OutputFd(), POLLIN, 0}};
     // A hang-up shows here as well; the next CollectInput finds it.
-    ppoll(fds, 2, wake ? &timeout : nullptr, nullptr);
+    ppoll(fds, outputWaiting_ ? 3 : 2, wake ? &timeout : nullptr, nullptr);
 }
 
 void TerminalPlatform::DiscardPendingKeys() {
@@ -203,9 +215,24 @@ void TerminalPlatform::Redraw() {
     if (lastScreen_ == nullptr || !textMode_) {
         return;
     }
+    if (!session_.OutputTaken()) {
+        // The terminal has not taken the last frame yet: this one is drawn once it has, as
+        // the screen then is, taking in every change made meanwhile.
+        frameWanted_ = true;
+        outputWaiting_ = true;
+        return;
+    }
+    frameWanted_ = false;
     drawnBlinkVisible_ = BlinkVisible(std::chrono::steady_clock::now());
     renderer_.Draw(*lastScreen_, drawnBlinkVisible_);
-    FlushOutput();
+    SendOutput();
+}
+
+void TerminalPlatform::SendOutput() {
+    outputWaiting_ = !session_.OutputTaken();
+    if (!outputWaiting_) {
+        session_.Send();
+    }
 }
 
 void TerminalPlatform::RefreshBlink() {
@@ -227,8 +254,10 @@ void TerminalPlatform::Present(const ScreenModel& screen) {
 }
 
 void TerminalPlatform::RingBell() {
+    // Held in curses while the terminal has not taken the last frame, then sent with the
+    // next output.
     beep();
-    FlushOutput();
+    SendOutput();
 }
 
 }  // namespace noughts

@@ -202,6 +202,20 @@ bool TerminalSession::Flush() {
     return writer_->WaitUntilWritten(signal_relay::WakeFd());
 }
 
+void TerminalSession::Send() {
+    if (active_) {
+        writer_->Send(cursesOutput_->Take());
+    }
+}
+
+bool TerminalSession::OutputTaken() {
+    return !active_ || writer_->TakeIdle();
+}
+
+int TerminalSession::OutputFd() const {
+    return active_ ? writer_->WrittenFd() : -1;
+}
+
 void TerminalSession::Release() {
     if (!active_ || released_) {
         return;
