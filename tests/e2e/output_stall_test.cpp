@@ -66,6 +66,12 @@ public:
         }
         close(filler);
     }
+    // Sleeps until the terminal has output to read (which is left unread); false after
+    // `timeout`.
+    bool WaitForOutput(std::chrono::milliseconds timeout) const {
+        pollfd output{master_, POLLIN, 0};
+        return poll(&output, 1, static_cast<int>(timeout.count())) == 1;
+    }
     // Keys, as typed at the terminal.
     void Type(std::string_view bytes) {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -129,13 +135,10 @@ TEST(OutputStall, TheGameSleepsWhileTheTerminalTakesNothingAndASignalEndsItAtOnc
     const pid_t pid = game.Pid();
     ASSERT_GT(pid, 0);
 
-    // The game has the terminal once its input is raw.
-    const auto started = std::chrono::steady_clock::now();
+    // The game has the terminal once it writes: its input is raw before its first output.
+    ASSERT_TRUE(terminal.WaitForOutput(TmuxSession::defaultTimeout)) << "the game wrote nothing";
     termios modes{};
-    while (tcgetattr(terminal.Slave(), &modes) == 0 && (modes.c_lflag & ICANON) != 0 &&
-           std::chrono::steady_clock::now() - started < TmuxSession::defaultTimeout) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_EQ(tcgetattr(terminal.Slave(), &modes), 0);
     ASSERT_EQ(modes.c_lflag & ICANON, 0U) << "the game did not take the terminal";
 
     // Every resize repaints the whole terminal, until the output backs up. Each one waits
