@@ -53,7 +53,8 @@ private:
     // Notes a termination signal, once; the console then ends the program.
     bool TerminationNoted();
     // Sends curses' output to the terminal and waits until it is taken; a termination signal
-    // meanwhile cuts the wait short.
+    // meanwhile cuts the wait short. Only for a stop: a stopped process writes nothing, so the
+    // modes given back must be on the terminal before it stops.
     void FlushOutput();
     // Hands curses' output to the writer if the terminal has taken all before it; otherwise
     // it waits in curses for the loop's next look at the writer.
