@@ -194,14 +194,6 @@ void TerminalSession::PrepareCrashRestore() {
     signal_relay::ArmCrashRestore(restore);
 }
 
-bool TerminalSession::Flush() {
-    if (!active_) {
-        return true;
-    }
-    writer_->Send(cursesOutput_->Take());
-    return writer_->WaitUntilWritten(signal_relay::WakeFd());
-}
-
 void TerminalSession::Send() {
     if (active_) {
         writer_->Send(cursesOutput_->Take());

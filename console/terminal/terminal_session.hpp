@@ -20,7 +20,7 @@ namespace noughts {
 // back and take it again around a stop of job control.
 //
 // The flags of standard input and output, which the shell shares, are never changed:
-// curses writes into memory, and Send and Flush hand its output to a writer of its own on a
+// curses writes into memory, and Send hands its output to a writer of its own on a
 // thread of its own.
 class TerminalSession {
 public:
@@ -32,10 +32,6 @@ public:
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
-    // Sends on what curses has written since the last call and waits until the terminal has
-    // taken everything sent. Returns false, the rest still queued, when a signal needs the
-    // loop's attention first.
-    bool Flush();
     // Sends on what curses has written since the last call; never waits.
     void Send();
     // The terminal has taken everything sent. OutputFd turns readable again only when the
@@ -45,7 +41,7 @@ public:
     int OutputFd() const;
 
     // Gives the terminal back as Restore does, but keeps curses and the writer for TakeBack.
-    // The caller flushes, then stops.
+    // The caller stops once the terminal has taken the output (OutputTaken).
     void Release();
     // Takes the terminal again after a stop. With `afresh` (after Release) the modes to give
     // back are read again, since the user may have changed them meanwhile; without it (after
