@@ -31,8 +31,9 @@ void TerminalPlatform::HandleSignals() {
     if (signal_relay::TakeStopRequest()) {
         StopAndContinue(false);
     }
-    if (signal_relay::TakeContinue()) {
-        // Stopped by someone else (SIGSTOP), who may have changed the modes meanwhile.
+    // Stopped by someone else (SIGSTOP), who may have changed the modes meanwhile; unless
+    // the terminal is given back already for a stop of the program's own.
+    if (signal_relay::TakeContinue() && stop_ == Stop::none) {
         Repaint(false);
     }
     if (signal_relay::TakeResize()) {
@@ -56,20 +57,23 @@ bool TerminalPlatform::TerminationNoted() {
     return endRequest_.has_value();
 }
 
-void TerminalPlatform::FlushOutput() {
-    while (!endRequest_ && !session_.Flush()) {
-        signal_relay::DrainWake();
-        TerminationNoted();
-    }
-}
-
 void TerminalPlatform::StopAndContinue(bool wholeGroup) {
     if (!signal_relay::StopCanBeResumed()) {
         return;
     }
     session_.Release();
-    FlushOutput();
-    signal_relay::StopForJobControl(wholeGroup);
+    stop_ = wholeGroup || stop_ == Stop::wholeGroup ? Stop::wholeGroup : Stop::alone;
+    outputWaiting_ = true;
+    StopOnceTaken();
+}
+
+void TerminalPlatform::StopOnceTaken() {
+    // A stopped process writes nothing: the modes given back must be on the terminal first.
+    if (stop_ == Stop::none || !session_.OutputTaken()) {
+        return;
+    }
+    signal_relay::StopForJobControl(stop_ == Stop::wholeGroup);
+    stop_ = Stop::none;
     signal_relay::TakeContinue();
     Repaint(true);
 }
@@ -150,6 +154,20 @@ void TerminalPlatform::CollectInput(KeyQueue& keys) {
     if (endRequest_) {
         return;
     }
+    if (stop_ != Stop::none) {
+        // Keys wait in the terminal while it is given back.
+        StopOnceTaken();
+        if (stop_ != Stop::none) {
+            return;
+        }
+    }
+    if (outputWaiting_ && session_.OutputTaken()) {
+        if (frameWanted_) {
+            Redraw();
+        } else {
+            SendOutput();
+        }
+    }
     ReadInput(keys);
     RefreshBlink();
 }
@@ -161,9 +179,11 @@ std::optional<PitDuration> TerminalPlatform::NextWake() {
     };
     if (lastScreen_ != nullptr && textMode_ && lastScreen_->AnyBlinking()) {
         // The terminal draws its own cursor; only the cells' phase matters here.
-        earliest(blink_clock::NextChange(host_.SinceStart(std::chrono::steady_clock::now()), false));
+        earliest(
+            blink_clock::NextChange(host_.SinceStart(std::chrono::steady_clock::now()), false));
     }
-    if (const auto escape = decoder_.Deadline()) {
+    // An escape sequence's end waits with the keys while the terminal is given back.
+    if (const auto escape = decoder_.Deadline(); escape && stop_ == Stop::none) {
         earliest(host_.SinceStart(*escape));
     }
     return wake ? std::optional{FromNanosecondsCeil(*wake)} : std::nullopt;
@@ -178,9 +198,14 @@ void TerminalPlatform::Sleep(std::optional<Wake> wake) {
         timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
         timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_relay::WakeFd(), POLLIN, 0}};
+    // The writer's notice only while output waits for it: it stays readable after the
+    // writer's last write until the next hand-over takes it. Keys are not read while the
+    // terminal is given back for a stop, so they do not wake the sleep then either.
+    pollfd fds[3] = {{stop_ == Stop::none ? STDIN_FILENO : -1, POLLIN, 0},
+                     {signal_relay::WakeFd(), POLLIN, 0},
+                     {session_.OutputFd(), POLLIN, 0}};
     // A hang-up shows here as well; the next CollectInput finds it.
-    ppoll(fds, 2, wake ? &timeout : nullptr, nullptr);
+    ppoll(fds, outputWaiting_ ? 3 : 2, wake ? &timeout : nullptr, nullptr);
 }
 
 void TerminalPlatform::DiscardPendingKeys() {
@@ -203,9 +228,25 @@ void TerminalPlatform::Redraw() {
     if (lastScreen_ == nullptr || !textMode_) {
         return;
     }
+    if (stop_ != Stop::none || !session_.OutputTaken()) {
+        // The terminal has not taken the last frame yet (or is given back for a stop): this
+        // one is drawn once it has, as the screen then is, taking in every change made
+        // meanwhile.
+        frameWanted_ = true;
+        outputWaiting_ = true;
+        return;
+    }
+    frameWanted_ = false;
     drawnBlinkVisible_ = BlinkVisible(std::chrono::steady_clock::now());
     renderer_.Draw(*lastScreen_, drawnBlinkVisible_);
-    FlushOutput();
+    SendOutput();
+}
+
+void TerminalPlatform::SendOutput() {
+    outputWaiting_ = stop_ != Stop::none || !session_.OutputTaken();
+    if (!outputWaiting_) {
+        session_.Send();
+    }
 }
 
 void TerminalPlatform::RefreshBlink() {
@@ -227,8 +268,10 @@ void TerminalPlatform::Present(const ScreenModel& screen) {
 }
 
 void TerminalPlatform::RingBell() {
+    // Held in curses while the terminal has not taken the last frame, then sent with the
+    // next output.
     beep();
-    FlushOutput();
+    SendOutput();
 }
 
 }  // namespace noughts

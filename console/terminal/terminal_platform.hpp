@@ -17,8 +17,12 @@ namespace noughts {
 
 // The real machine: the terminal on standard input and output, the sound device, the steady
 // and the real-time clocks. Everything runs on the game's thread; curses is used for output
-// only, and keys are read from standard input and decoded here. Every sleep is a ppoll on
-// standard input and the signals' wake-up; input is read only as far as it is there.
+// only, and keys are read from standard input and decoded here. Every sleep is the console's
+// one loop's, a ppoll on standard input, the signals' wake-up and, while output waits for the
+// terminal, the writer's notice; input is read only as far as it is there. A frame is handed
+// to the writer only once the terminal has taken the one before: meanwhile the frames asked
+// for come to one, drawn when the terminal is ready, so that a stalled terminal holds up
+// nothing but the writer; a stop of job control waits for the terminal the same way.
 class TerminalPlatform final : public Platform {
 public:
     // Takes over the terminal. Throws std::runtime_error when there is none.
@@ -48,14 +52,17 @@ private:
     void HandleSignals();
     // Notes a termination signal, once; the console then ends the program.
     bool TerminationNoted();
-    // Sends curses' output to the terminal and waits until it is taken; a termination signal
-    // meanwhile cuts the wait short.
-    void FlushOutput();
+    // Hands curses' output to the writer if the terminal has taken all before it; otherwise
+    // it waits in curses for the loop's next look at the writer.
+    void SendOutput();
     // A stop of job control: the terminal is given back as at the end, the process stops
     // (with the rest of its group for Ctrl+Z, as the terminal stops the group; alone for a
-    // SIGTSTP sent to it), and once continued it takes the terminal again and paints the
-    // whole screen as it was. Nothing happens when nothing could continue the process.
+    // SIGTSTP sent to it) once the terminal has taken that, and once continued it takes the
+    // terminal again and paints the whole screen as it was. Nothing happens when nothing
+    // could continue the process.
     void StopAndContinue(bool wholeGroup);
+    // The stop asked for, if the terminal has taken everything.
+    void StopOnceTaken();
     // Takes the terminal again after a stop and paints everything.
     void Repaint(bool afresh);
     // Reads what standard input holds and decodes it into `keys`.
@@ -79,6 +86,12 @@ private:
     const ScreenModel* lastScreen_ = nullptr;
     bool textMode_ = false;
     bool drawnBlinkVisible_ = true;
+    // Output held back until the terminal has taken the last: anything (a bell), or a frame.
+    bool outputWaiting_ = false;
+    bool frameWanted_ = false;
+    // A stop asked for, the terminal given back, waiting for the terminal to take that.
+    enum class Stop { none, alone, wholeGroup };
+    Stop stop_ = Stop::none;
 };
 
 }  // namespace noughts

@@ -194,12 +194,18 @@ void TerminalSession::PrepareCrashRestore() {
     signal_relay::ArmCrashRestore(restore);
 }
 
-bool TerminalSession::Flush() {
-    if (!active_) {
-        return true;
+void TerminalSession::Send() {
+    if (active_) {
+        writer_->Send(cursesOutput_->Take());
     }
-    writer_->Send(cursesOutput_->Take());
-    return writer_->WaitUntilWritten(signal_relay::WakeFd());
+}
+
+bool TerminalSession::OutputTaken() {
+    return !active_ || writer_->TakeIdle();
+}
+
+int TerminalSession::OutputFd() const {
+    return active_ ? writer_->WrittenFd() : -1;
 }
 
 void TerminalSession::Release() {

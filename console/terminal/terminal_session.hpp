@@ -20,8 +20,8 @@ namespace noughts {
 // back and take it again around a stop of job control.
 //
 // The flags of standard input and output, which the shell shares, are never changed:
-// curses writes into memory, and Flush hands its output to a writer of its own, whose wait
-// the game's thread spends in ppoll beside the signals' wake-up.
+// curses writes into memory, and Send hands its output to a writer of its own on a
+// thread of its own.
 class TerminalSession {
 public:
     // Throws std::runtime_error when standard input or output is not a terminal, or when
@@ -32,13 +32,16 @@ public:
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
-    // Sends on what curses has written since the last call and waits until the terminal has
-    // taken everything sent. Returns false, the rest still queued, when a signal needs the
-    // loop's attention first.
-    bool Flush();
+    // Sends on what curses has written since the last call; never waits.
+    void Send();
+    // The terminal has taken everything sent. OutputFd turns readable again only when the
+    // writer has written more.
+    bool OutputTaken();
+    // Readable once the writer has written something since OutputTaken.
+    int OutputFd() const;
 
     // Gives the terminal back as Restore does, but keeps curses and the writer for TakeBack.
-    // The caller flushes, then stops.
+    // The caller stops once the terminal has taken the output (OutputTaken).
     void Release();
     // Takes the terminal again after a stop. With `afresh` (after Release) the modes to give
     // back are read again, since the user may have changed them meanwhile; without it (after

@@ -119,6 +119,16 @@ bool TerminalWriter::Idle() const {
     return state_->written == sent_;
 }
 
+int TerminalWriter::WrittenFd() const {
+    return state_->writtenFd;
+}
+
+bool TerminalWriter::TakeIdle() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t taken = read(state_->writtenFd, &count, sizeof count);
+    return Idle();
+}
+
 bool TerminalWriter::WaitUntilWritten(int wakeFd) {
     return WaitUntil(wakeFd, std::nullopt);
 }

@@ -13,8 +13,9 @@ namespace noughts {
 
 // Writes the bytes for the terminal on a thread of its own, so that the game's thread never
 // blocks in write(). A terminal that stops taking output (a stalled link) holds up only the
-// writer, in the kernel; the game's thread waits for it in ppoll together with the signal
-// wake-up, so that a signal still reaches the game at once. The descriptor is written as it
+// writer, in the kernel; the game's thread goes on and hands the next output over once the
+// writer is done (WrittenFd tells it when), or waits for it in ppoll together with the
+// signal wake-up, so that a signal still reaches the game at once. The descriptor is written as it
 // is: its flags, which the shell shares, are never changed.
 class TerminalWriter {
 public:
@@ -34,6 +35,11 @@ public:
     bool WaitUntilWritten(int wakeFd, std::chrono::milliseconds timeout);
     // Everything handed over is written.
     bool Idle() const;
+    // Readable once the thread has written something since the last TakeIdle: a wait loop
+    // watches it while output waits for the terminal.
+    int WrittenFd() const;
+    // Idle, and WrittenFd read empty first, so that it turns readable only at the next write.
+    bool TakeIdle();
 
     struct State;
 

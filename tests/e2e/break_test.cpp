@@ -4,8 +4,8 @@
 // and so whatever came just before it, an Esc included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "tests/e2e/game_pane.hpp"
 #include "tests/e2e/game_screens.hpp"
@@ -13,14 +13,18 @@
 namespace noughts::e2e {
 namespace {
 
-// Keys typed during the short pause after the break are dropped: presses until one is taken
-// and the game has ended.
+// Keys typed during the short pause after the break are dropped, and nothing on the screen
+// tells when the pause is over: real time must pass here. Each key is given a while to end
+// the game (woken by every change of the pane), and another follows when it was dropped.
 void PressUntilTheEnd(GamePane& pane) {
     const auto deadline = std::chrono::steady_clock::now() + TmuxSession::defaultTimeout;
-    while (!pane.Tmux().Capture().Contains("after the game") &&
-           std::chrono::steady_clock::now() < deadline) {
+    const auto ended = [](const PaneCapture& c) { return c.Contains("after the game"); };
+    while (std::chrono::steady_clock::now() < deadline) {
         pane.Type("k");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        if (pane.Tmux().TryWaitFor(ended, std::min(retry, deadline))) {
+            return;
+        }
     }
 }
 

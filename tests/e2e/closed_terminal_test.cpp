@@ -12,7 +12,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/e2e/game_pane.hpp"
 #include "tests/e2e/game_screens.hpp"
@@ -101,10 +100,7 @@ TEST_P(ClosedTerminalTest, EndsAGameOfAnotherSession) {
     ASSERT_EQ(before->terminal, 0) << "the game should have no controlling terminal";
 
     pane.Tmux().Close();
-    const auto deadline = std::chrono::steady_clock::now() + TmuxSession::defaultTimeout;
-    while (!Ended(*pid) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitForProcessEnd(*pid, std::chrono::steady_clock::now() + TmuxSession::defaultTimeout);
     if (!Ended(*pid)) {
         const auto after = ReadStat(*pid);
         ADD_FAILURE() << "the game still runs, in state " << test::ProcessState(*pid) << ", "

@@ -2,13 +2,17 @@
 
 #include "tests/e2e/game_pane.hpp"
 
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace noughts::e2e {
 
@@ -19,6 +23,63 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     std::ostringstream contents;
     contents << in.rdbuf();
     return contents.str();
+}
+
+// Sleeps until `fd` is readable or `deadline` has passed; false then.
+bool WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        const int got = poll(&ready, 1, static_cast<int>(left.count()));
+        if (got > 0) {
+            return true;
+        }
+        if (got == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+// A descriptor closed when it goes.
+class OwnedFd {
+public:
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    ~OwnedFd() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Sleeps until `path` exists, woken by the kernel at each entry made in its folder; false at
+// `deadline`.
+bool WaitForEntry(const std::filesystem::path& path,
+                  std::chrono::steady_clock::time_point deadline) {
+    const OwnedFd watcher(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    if (watcher.Get() < 0 || inotify_add_watch(watcher.Get(), path.parent_path().c_str(),
+                                               IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+        throw std::runtime_error("cannot watch " + path.parent_path().string());
+    }
+    // Watched before it is looked for, so that an entry made in between wakes the wait.
+    while (!std::filesystem::exists(path)) {
+        if (!WaitReadable(watcher.Get(), deadline)) {
+            return false;
+        }
+        alignas(inotify_event) char events[4096];
+        while (read(watcher.Get(), events, sizeof events) > 0) {
+        }
+    }
+    return true;
 }
 
 std::string Describe(const PaneCell& cell) {
@@ -62,6 +123,13 @@ std::optional<std::string> Mismatch(const PaneCell& cell, const std::string& gly
 }
 
 }  // namespace
+
+void WaitForProcessEnd(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+    const OwnedFd process(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    if (process.Get() >= 0) {
+        WaitReadable(process.Get(), deadline);
+    }
+}
 
 std::string Repeat(std::string_view text, int times) {
     std::string result;
@@ -243,16 +311,15 @@ std::optional<std::string> GamePane::RunAtShellPrompt(std::string_view command) 
 }
 
 void GamePane::FinishAtShellPrompt() {
-    const auto pid = Pid();
     // Keys typed while the game still runs would go to it: wait until the shell has it back.
-    const auto deadline = std::chrono::steady_clock::now() + TmuxSession::defaultTimeout;
-    while (pid && kill(*pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (const auto pid = Pid()) {
+        WaitForProcessEnd(*pid, std::chrono::steady_clock::now() + TmuxSession::defaultTimeout);
     }
     const std::string dir = Quoted(scratch_.string());
     tmux_.Type("s=$?; stty -g >" + dir + "/stty-after; printf 'after the game\\n'; echo \"$s\" >" +
                dir + "/status.tmp && mv " + dir + "/status.tmp " + dir +
-               "/status; IFS= read -r line; printf 'typed: %s\\n' \"$line\"; exit \"$s\"");
+               "/status; IFS= read -r line; printf 'typed: %s\\n' \"$line\"; IFS= read -r line; "
+               "exit \"$s\"");
     tmux_.Press({"Enter"});
 }
 
@@ -284,14 +351,11 @@ std::optional<GameScreen> GamePane::WaitForTextAt(int row, int column, std::stri
 }
 
 std::optional<std::string> GamePane::WaitForFile(const std::string& name) {
-    const auto deadline = std::chrono::steady_clock::now() + TmuxSession::defaultTimeout;
-    while (!std::filesystem::exists(scratch_ / name)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "the wrapper left no " << name << "; the pane shows:\n"
-                          << tmux_.Capture().Dump();
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!WaitForEntry(scratch_ / name,
+                      std::chrono::steady_clock::now() + TmuxSession::defaultTimeout)) {
+        ADD_FAILURE() << "the wrapper left no " << name << "; the pane shows:\n"
+                      << tmux_.Capture().Dump();
+        return std::nullopt;
     }
     return ReadWholeFile(scratch_ / name);
 }
@@ -351,6 +415,9 @@ std::optional<int> GamePane::WaitForExitAndCheckTerminal(const std::string& expe
     tmux_.Type("done");
     tmux_.Press({"Enter"});
     EXPECT_TRUE(tmux_.WaitForText("typed: done"));
+    // Only then the line that lets the wrapper end: tmux throws away what a pane's program
+    // wrote last when the program ends before tmux has read it.
+    tmux_.Press({"Enter"});
     const auto exit = tmux_.WaitForExit();
     EXPECT_TRUE(exit);
     if (exit && exit->status) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -152,5 +153,9 @@ inline constexpr std::string_view blackSquare = "\u25A0";
 }  // namespace glyph
 
 std::string Repeat(std::string_view text, int times);
+
+// Sleeps until the process `pid` (not a child of this one) has ended, woken by the kernel,
+// or until `deadline`.
+void WaitForProcessEnd(pid_t pid, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace noughts::e2e

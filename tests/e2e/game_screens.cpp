@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "tests/support/strength_prompt.hpp"
 
@@ -315,7 +314,10 @@ void ExpectResultDisplay(GamePane& pane, const PlayedGame& game) {
                 return;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        // The next look once the pane has changed: each blink is a change.
+        if (!pane.Tmux().WaitForChange(deadline)) {
+            break;
+        }
     }
     EXPECT_TRUE(bothPhasesSeen()) << "a mark of the result does not blink";
     if (!last) {

@@ -47,7 +47,7 @@ TEST(PaneCaptureTest, GivesWideCharactersTwoCells) {
 TEST(TmuxSessionTest, ShowsWhatTheProgramWroteAndItsExitStatus) {
     TmuxSession tmux({"/bin/sh", "-c",
                       "printf '\\033[38;5;83;48;5;130m\\342\\224\\214x\\033[0m %s\\n' \"$TERM\"; "
-                      "IFS= read -r line; printf '<%s>' \"$line\"; exit 3"},
+                      "IFS= read -r line; printf '<%s>' \"$line\"; IFS= read -r line; exit 3"},
                      TmuxSession::Options{30, 8, {}, {}});
     const auto shown = tmux.WaitForText("xterm-256color");
     ASSERT_TRUE(shown);
@@ -57,6 +57,9 @@ TEST(TmuxSessionTest, ShowsWhatTheProgramWroteAndItsExitStatus) {
     tmux.Type("\u00BB5 ");
     tmux.Press({"Enter"});
     EXPECT_TRUE(tmux.WaitForText("<\u00BB5 >"));
+    // Only then the line that ends the program: tmux throws away what a program wrote last
+    // when the program ends before tmux has read it.
+    tmux.Press({"Enter"});
     const auto exit = tmux.WaitForExit();
     ASSERT_TRUE(exit);
     EXPECT_EQ(exit->status.value_or(3), 3);

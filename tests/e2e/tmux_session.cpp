@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/support/child_process.hpp"
 
@@ -19,6 +18,12 @@ namespace {
 std::string UniqueSocketName() {
     static std::atomic<int> counter{0};
     return "noughts-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+// The server takes its environment from the first client: a UTF-8 locale, and no trace of a
+// tmux that the tests themselves may run in.
+std::vector<std::string> ClientEnvironment() {
+    return test::EnvironmentWith({"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TMUX=", "TMUX_PANE="});
 }
 
 }  // namespace
@@ -41,7 +46,23 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const Options&
     }
     arguments.insert(arguments.end(), options.environment.begin(), options.environment.end());
     arguments.insert(arguments.end(), command.begin(), command.end());
+    // The watcher attaches to a session of the same group, so that the game's session stays
+    // unattached: tmux marks a bell only in a window that no client is looking at. A pane's
+    // end is no notification of its own (and a hook's commands notify nobody), so the hook
+    // types a key into a window of its own whose terminal echoes it: that is output, which
+    // the watcher hears of.
+    // clang-format off
+    arguments.insert(arguments.end(), {
+        ";", "new-session", "-d", "-s", "e2e-watch", "-t", "e2e",
+        ";", "new-window", "-d", "-t", "e2e-watch:1", "cat",
+        ";", "set-hook", "-g", "pane-died", "send-keys -t e2e-watch:1.0 -l ."});
+    // clang-format on
     Tmux(arguments);
+    control_ = std::make_unique<TmuxControl>(TmuxCommand(), ClientEnvironment(), "e2e-watch");
+    // tmux runs that hook only once it has the program's exit status, which it now and then
+    // never learns when it has seen the terminal close first. The pane is dead all the same,
+    // and a subscription, which tmux looks at once a second, tells of it then.
+    Control("refresh-client -B " + TmuxQuoted("dead:%*:#{pane_dead}"));
     socketPath_ = Format("#{socket_path}");
 }
 
@@ -53,14 +74,15 @@ TmuxSession::~TmuxSession() {
     }
 }
 
+std::vector<std::string> TmuxSession::TmuxCommand() const {
+    return {"tmux", "-L", socket_, "-f", "/dev/null", "-u"};
+}
+
 std::string TmuxSession::Tmux(std::vector<std::string> arguments, bool mustSucceed) {
-    std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null", "-u"};
+    std::vector<std::string> argv = TmuxCommand();
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     test::ProcessOptions options;
-    // The server takes its environment from the first client: a UTF-8 locale, and no trace of
-    // a tmux that the tests themselves may run in.
-    options.environment =
-        test::EnvironmentWith({"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TMUX=", "TMUX_PANE="});
+    options.environment = ClientEnvironment();
     test::ProcessResult result = test::RunProcess(argv, options);
     if (mustSucceed && (result.timedOut || result.exitStatus != 0)) {
         throw std::runtime_error("tmux " + arguments.front() + " failed: " + result.standardError);
@@ -111,40 +133,52 @@ void TmuxSession::Close() {
     Tmux({"kill-server"});
 }
 
-PaneCapture TmuxSession::Capture() {
-    // One call for the size, the cursor and the cells, so that nothing can change between
-    // them. Under load a tmux client now and then comes back without output: ask again.
-    for (int attempt = 0;; ++attempt) {
-        const std::string out = Tmux({"display-message", "-p", "-t", target_,
-                                      "#{pane_width} #{pane_height} #{cursor_y} #{cursor_x} "
-                                      "#{cursor_flag}",
-                                      ";", "capture-pane", "-p", "-e", "-N", "-t", target_});
-        const std::size_t firstLine = out.find('\n');
-        int width = 0;
-        int height = 0;
-        int cursorRow = 0;
-        int cursorColumn = 0;
-        int cursorVisible = 0;
-        const int fields = std::sscanf(out.substr(0, firstLine).c_str(), "%d %d %d %d %d", &width,
-                                       &height, &cursorRow, &cursorColumn, &cursorVisible);
-        if ((fields != 5 || width <= 0 || height <= 0) && attempt < 50) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
-        }
-        PaneCapture capture(
-            firstLine == std::string::npos ? "" : std::string_view(out).substr(firstLine + 1),
-            width, height);
-        capture.SetCursor(cursorRow + 1, cursorColumn + 1, cursorVisible == 1);
-        return capture;
+std::string TmuxSession::Control(const std::string& commands, int count) {
+    const auto out = control_ ? control_->Run(commands, count) : std::nullopt;
+    if (!out) {
+        throw std::runtime_error("tmux refused or has gone: " + commands);
     }
+    return *out;
+}
+
+PaneCapture TmuxSession::Capture() {
+    // One line for the size, the cursor and the cells, so that nothing can change between
+    // them.
+    const std::string target = TmuxQuoted(target_);
+    const std::string out = Control(
+        "display-message -p -t " + target + " " +
+            TmuxQuoted("#{pane_width} #{pane_height} #{cursor_y} #{cursor_x} #{cursor_flag}") +
+            " ; capture-pane -p -e -N -t " + target,
+        2);
+    const std::size_t firstLine = out.find('\n');
+    int width = 0;
+    int height = 0;
+    int cursorRow = 0;
+    int cursorColumn = 0;
+    int cursorVisible = 0;
+    const int fields = std::sscanf(out.substr(0, firstLine).c_str(), "%d %d %d %d %d", &width,
+                                   &height, &cursorRow, &cursorColumn, &cursorVisible);
+    if (fields != 5 || width <= 0 || height <= 0) {
+        throw std::runtime_error("tmux gave no pane size: " + out);
+    }
+    PaneCapture capture(
+        firstLine == std::string::npos ? "" : std::string_view(out).substr(firstLine + 1), width,
+        height);
+    capture.SetCursor(cursorRow + 1, cursorColumn + 1, cursorVisible == 1);
+    return capture;
 }
 
 std::string TmuxSession::Format(std::string_view format) {
-    std::string out = Tmux({"display-message", "-p", "-t", target_, std::string(format)});
+    std::string out =
+        Control("display-message -p -t " + TmuxQuoted(target_) + " " + TmuxQuoted(format));
     if (!out.empty() && out.back() == '\n') {
         out.pop_back();
     }
     return out;
+}
+
+bool TmuxSession::WaitForChange(std::chrono::steady_clock::time_point deadline) {
+    return control_ && control_->WaitForChange(deadline);
 }
 
 std::optional<PaneCapture> TmuxSession::WaitFor(
@@ -156,12 +190,25 @@ std::optional<PaneCapture> TmuxSession::WaitFor(
         if (condition(capture)) {
             return capture;
         }
-        if (std::chrono::steady_clock::now() > deadline) {
+        if (!WaitForChange(deadline)) {
             ADD_FAILURE() << "timed out waiting for " << what << "; the pane shows:\n"
                           << capture.Dump();
             return std::nullopt;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::optional<PaneCapture> TmuxSession::TryWaitFor(
+    const std::function<bool(const PaneCapture&)>& condition,
+    std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        PaneCapture capture = Capture();
+        if (condition(capture)) {
+            return capture;
+        }
+        if (!WaitForChange(deadline)) {
+            return std::nullopt;
+        }
     }
 }
 
@@ -185,12 +232,14 @@ std::optional<TmuxSession::Exit> TmuxSession::WaitForExit(std::chrono::seconds t
             }
             return exit;
         }
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "timed out waiting for the program to end; the pane shows:\n"
+        if (!WaitForChange(deadline)) {
+            ADD_FAILURE() << "timed out waiting for the program to end (tmux now says: dead, "
+                          << "status, process: "
+                          << Format("#{pane_dead} #{pane_dead_status} #{pane_pid}")
+                          << "); the pane shows:\n"
                           << Capture().Dump();
             return std::nullopt;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

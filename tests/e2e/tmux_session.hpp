@@ -5,12 +5,14 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/e2e/pane_capture.hpp"
+#include "tests/e2e/tmux_control.hpp"
 
 namespace noughts::e2e {
 
@@ -51,11 +53,19 @@ public:
     std::string Format(std::string_view format);
     bool Dead() { return Format("#{pane_dead}") == "1"; }
 
-    // Captures the pane until `condition` holds, and gives that capture; after `timeout`
-    // records a test failure that names `what` and shows the last capture, and gives nothing.
+    // Sleeps until tmux reports that the pane may have changed since the last Capture or Format
+    // (its program wrote to it, it was resized, it died), or until `deadline`; false then.
+    bool WaitForChange(std::chrono::steady_clock::time_point deadline);
+
+    // Captures the pane, and again at each change, until `condition` holds, and gives that
+    // capture; after `timeout` records a test failure that names `what` and shows the last
+    // capture, and gives nothing.
     std::optional<PaneCapture> WaitFor(const std::function<bool(const PaneCapture&)>& condition,
                                        std::string_view what,
                                        std::chrono::seconds timeout = defaultTimeout);
+    // The same until `deadline`, which is no failure: gives the capture, or nothing then.
+    std::optional<PaneCapture> TryWaitFor(const std::function<bool(const PaneCapture&)>& condition,
+                                          std::chrono::steady_clock::time_point deadline);
     std::optional<PaneCapture> WaitForText(std::string_view text,
                                            std::chrono::seconds timeout = defaultTimeout);
     // Waits for the program to end. tmux 3.3 does not always learn the exit status of a
@@ -71,11 +81,16 @@ public:
     static constexpr std::chrono::seconds defaultTimeout{30};
 
 private:
+    std::vector<std::string> TmuxCommand() const;
     std::string Tmux(std::vector<std::string> arguments, bool mustSucceed = true);
+    // Runs `count` commands through the control client; throws when tmux refuses them or has
+    // gone.
+    std::string Control(const std::string& commands, int count = 1);
 
     std::string socket_{};
     std::string socketPath_{};
     std::string target_{};
+    std::unique_ptr<TmuxControl> control_{};
 };
 
 }  // namespace noughts::e2e

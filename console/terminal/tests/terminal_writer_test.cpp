@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <string>
@@ -25,10 +26,16 @@ protected:
         }
     }
 
+    // Reads until `length` bytes have come; a generous limit on each wait turns a writer that
+    // has stopped into a failure instead of a test that never ends.
     std::string ReadTerminal(std::size_t length) {
         std::string bytes;
         char buffer[4096];
         while (bytes.size() < length) {
+            pollfd readable{terminal_[0], POLLIN, 0};
+            if (poll(&readable, 1, 30'000) != 1) {
+                break;
+            }
             const ssize_t count = read(terminal_[0], buffer, sizeof buffer);
             if (count <= 0) {
                 break;
@@ -71,19 +78,24 @@ TEST_F(TerminalWriterTest, AWakeUpEndsTheWaitForATerminalThatTakesNothing) {
     EXPECT_EQ(taken, screen);
 }
 
-TEST_F(TerminalWriterTest, GoesAwayWhileHeldUp) {
+TEST_F(TerminalWriterTest, GoesAwayWhileHeldUpAndItsThreadStillWritesEverything) {
+    const std::string screen(1 << 20, 'x');
     {
         TerminalWriter writer(terminal_[1]);
-        writer.Send(std::string(1 << 20, 'x'));
+        writer.Send(screen);
     }
-    // The writer's thread is left to the terminal; closing it lets the thread end. Until it
-    // has, it may still write to the pipe's other end, which therefore stays open to the end
-    // of the process: closed here, its number could be handed to the next test's pipe while
-    // the thread writes to it.
-    close(terminal_[0]);
-    terminal_[0] = -1;
-    terminal_[1] = -1;
-    SUCCEED();
+    // The owner is gone (it did not wait for the terminal); the last screen still reaches the
+    // terminal once it takes output again.
+    const std::string taken = ReadTerminal(screen.size());
+    EXPECT_EQ(taken.size(), screen.size());
+    EXPECT_TRUE(taken == screen);
+    if (taken.size() < screen.size()) {
+        // The thread may still write to the pipe, which therefore stays open to the end of
+        // the process: closed here, its number could be handed to the next test's pipe while
+        // the thread writes to it.
+        terminal_[0] = -1;
+        terminal_[1] = -1;
+    }
 }
 
 }  // namespace
