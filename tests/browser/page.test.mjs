@@ -256,7 +256,10 @@ describe('the end', () => {
 describe('a page that cannot start', () => {
   const fromSite = (name) => fs.readFileSync(path.join(site(), name));
   const rebuild = /build the page again \(\.\/play --web\) and reload it\.$/;
-  const waitedFor = /after 10 seconds: check that the server still runs, and reload the page\.$/;
+  // The page waits this long for its files, shortened from its 10 seconds by ?loadlimit=.
+  const limitSeconds = 2;
+  const waitedFor = new RegExp(`after ${limitSeconds} seconds: check that the server still runs, ` +
+                               'and reload the page\\.$');
   // How each file is answered: a status, a body, 'reset' for a broken connection, 'never'.
   const cases = [
     {what: 'a missing module', file: 'noughts.wasm', answer: {status: 404},
@@ -300,7 +303,8 @@ describe('a page that cannot start', () => {
            request.continue();
          }
        });
-       page.goto(`${pages.baseUrl}?timeofday=${timeOfDay}`).catch(() => {});
+       page.goto(`${pages.baseUrl}?timeofday=${timeOfDay}&loadlimit=${limitSeconds}`)
+           .catch(() => {});
        await page.waitForFunction(
            () => /noughts\.wasm has not arrived/.test(document.getElementById('status').textContent),
            {timeout: 20000, polling: 100});
@@ -329,7 +333,10 @@ describe('a page that cannot start', () => {
           request.respond({status: answer.status ?? 200, contentType: answer.contentType, body});
         }
       });
-      page.goto(pages.baseUrl).catch(() => {});
+      // A file that never arrives is named once the limit has passed; the others are named at
+      // once, and the default limit keeps the page from naming them as late meanwhile.
+      page.goto(answer === 'never' ? `${pages.baseUrl}?loadlimit=${limitSeconds}` : pages.baseUrl)
+          .catch(() => {});
       const line = () => page.evaluate(() => document.getElementById('status').textContent);
       try {
         await page.waitForFunction(
