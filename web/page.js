@@ -45,8 +45,7 @@ var noughtsPage = (() => {
   // How long the page waits for its files before it says which have not come; they may still
   // come, and the game starts then. 10 seconds, or the whole seconds of ?loadlimit=, as
   // web/loading.js has it.
-  const askedLimit =
-      /^[1-9]\d*$/.exec(new URLSearchParams(location.search).get('loadlimit') || '');
+  const askedLimit = /^[1-9]\d*$/.exec(new URLSearchParams(location.search).get('loadlimit') || '');
   const loadLimitMs = (askedLimit ? Number(askedLimit[0]) : 10) * 1000;
   const rebuildHint = 'build the page again (./play --web) and reload it';
 
