@@ -87,14 +87,23 @@ export function installAudioTap() {
     waiters = waiters.filter((waiter) => !waiter());
   };
   heard.stretchesBegun = 0;
-  // Settles once `test()` holds, or after `timeoutMs` with what holds then.
+  // Settles to true once `test()` holds, or to false after `timeoutMs`.
   heard.until = (test, timeoutMs) => new Promise((resolve) => {
-    if (test()) {
+    const check = () => {
+      if (!test()) {
+        return false;
+      }
+      clearTimeout(timer);
       resolve(true);
-      return;
+      return true;
+    };
+    const timer = setTimeout(() => {
+      waiters = waiters.filter((waiter) => waiter !== check);
+      resolve(false);
+    }, timeoutMs);
+    if (!check()) {
+      waiters.push(check);
     }
-    const timer = setTimeout(() => resolve(false), timeoutMs);
-    waiters.push(() => test() && (clearTimeout(timer), resolve(true), true));
   });
   // Settles once the tap of every context made so far listens: sound that a context renders
   // before then is not heard.
