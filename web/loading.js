@@ -7,8 +7,10 @@
 'use strict';
 
 (() => {
-  // As long as web/page.js waits for the files that noughts.js asks for.
-  const loadLimitMs = 10000;
+  // As long as web/page.js waits for the files that noughts.js asks for: 10 seconds, or the
+  // whole seconds of ?loadlimit=, which the browser tests shorten it to.
+  const askedLimit = /^[1-9]\d*$/.exec(new URLSearchParams(location.search).get('loadlimit') || '');
+  const loadLimitMs = (askedLimit ? Number(askedLimit[0]) : 10) * 1000;
   const status = document.getElementById('status');
 
   function say(text) {

@@ -43,8 +43,10 @@ var noughtsPage = (() => {
   // The most the console font may unpack to, as the native reader has it.
   const maxFontBytes = 1 << 20;
   // How long the page waits for its files before it says which have not come; they may still
-  // come, and the game starts then.
-  const loadLimitMs = 10000;
+  // come, and the game starts then. 10 seconds, or the whole seconds of ?loadlimit=, as
+  // web/loading.js has it.
+  const askedLimit = /^[1-9]\d*$/.exec(new URLSearchParams(location.search).get('loadlimit') || '');
+  const loadLimitMs = (askedLimit ? Number(askedLimit[0]) : 10) * 1000;
   const rebuildHint = 'build the page again (./play --web) and reload it';
 
   let font = null;

@@ -53,6 +53,7 @@ export function installAudioTap() {
           if (first < 0) {
             return true;
           }
+          this.port.postMessage('sounding');
           this.startFrame = currentFrame + first;
           this.chunks.push(input.slice(first));
           this.silentFor = 0;
@@ -79,6 +80,34 @@ export function installAudioTap() {
   const heard = {contextsMade: 0, contexts: [], runs: [], frames: [], blocks: [], latency: null};
   window.audioTap = heard;
   const taps = new Map();  // context -> promise of its tap node
+  // What the tests wait on: a stretch beginning, a stretch ended; each waiter is called at
+  // every such moment and stays until it returns true.
+  let waiters = [];
+  const news = () => {
+    waiters = waiters.filter((waiter) => !waiter());
+  };
+  heard.stretchesBegun = 0;
+  // Settles to true once `test()` holds, or to false after `timeoutMs`.
+  heard.until = (test, timeoutMs) => new Promise((resolve) => {
+    const check = () => {
+      if (!test()) {
+        return false;
+      }
+      clearTimeout(timer);
+      resolve(true);
+      return true;
+    };
+    const timer = setTimeout(() => {
+      waiters = waiters.filter((waiter) => waiter !== check);
+      resolve(false);
+    }, timeoutMs);
+    if (!check()) {
+      waiters.push(check);
+    }
+  });
+  // Settles once the tap of every context made so far listens: sound that a context renders
+  // before then is not heard.
+  heard.listening = () => Promise.all(taps.values()).then(() => true);
   const tapNodes = new Map();  // context -> its tap node, once made
   const addModule = AudioWorklet.prototype.addModule;
   // Taken now, so that a test may hide AudioWorklet from the page and the tap still has it.
@@ -92,6 +121,11 @@ export function installAudioTap() {
           channelCountMode: 'explicit',
         });
         node.port.onmessage = ({data}) => {
+          if (data === 'sounding') {
+            heard.stretchesBegun += 1;
+            news();
+            return;
+          }
           if (data) {
             const stamp = context.getOutputTimestamp();
             heard.runs.push({
@@ -103,6 +137,7 @@ export function installAudioTap() {
             });
           }
           heard.flushed?.();
+          news();
         };
         heard.latency = {output: context.outputLatency, base: context.baseLatency};
         tapNodes.set(context, node);
@@ -187,6 +222,25 @@ export async function heardSound(page) {
       })),
     };
   });
+}
+
+// Waits until the tap of every audio context that the page has made listens.
+export async function tapListening(page) {
+  await page.evaluate(() => window.audioTap.listening());
+}
+
+// Waits until the tap has heard `count` stretches of sound end (up to `timeoutMs`, then the
+// assertions tell what was heard). The test stays off the page's thread meanwhile, so as not
+// to hold up the game's timers.
+export async function stretchesHeard(page, count, timeoutMs = 20000) {
+  return page.evaluate((wanted, timeout) => window.audioTap.until(
+      () => window.audioTap.runs.length >= wanted, timeout), count, timeoutMs);
+}
+
+// Waits until the tap has heard `count` stretches of sound begin.
+export async function stretchesBegun(page, count, timeoutMs = 20000) {
+  return page.evaluate((wanted, timeout) => window.audioTap.until(
+      () => window.audioTap.stretchesBegun >= wanted, timeout), count, timeoutMs);
 }
 
 // The lag of each stretch of sound from the paint that goes with it: the first paint after

@@ -200,6 +200,47 @@ export function referenceScreen(keys) {
   }
 }
 
+// Installed in the page on the first call: counts the frames the page has drawn, and lets a
+// test wait for the next (see frameDrawn).
+function watchFrames() {
+  if (!window.framesWatched) {
+    window.framesWatched = {count: 0, waiters: []};
+    const show = noughtsPage.showFrame;
+    noughtsPage.showFrame = function(...args) {
+      const result = show.apply(this, args);
+      const watched = window.framesWatched;
+      watched.count += 1;
+      const waiters = watched.waiters;
+      watched.waiters = [];
+      waiters.forEach((wake) => wake());
+      return result;
+    };
+  }
+  return window.framesWatched.count;
+}
+
+// How many frames the page has drawn so far.
+export async function framesDrawn(page) {
+  return page.evaluate(watchFrames);
+}
+
+// Waits until the page has drawn more than `seen` frames (framesDrawn), or `timeoutMs` has
+// passed; gives whether it has.
+export async function frameDrawn(page, seen, timeoutMs = 10000) {
+  return page.evaluate(`(${watchFrames})(), new Promise((resolve) => {
+    const watched = window.framesWatched;
+    if (watched.count > ${seen}) {
+      resolve(true);
+      return;
+    }
+    const timer = setTimeout(() => resolve(false), ${Math.max(0, timeoutMs)});
+    watched.waiters.push(() => {
+      clearTimeout(timer);
+      resolve(true);
+    });
+  })`);
+}
+
 // Reads the canvas's 720 x 400 pixels as RGBA bytes through a copy of the test's own, so that
 // the page's canvas stays as the page made it. Returns the bytes, or with `hashOnly` their
 // hash alone: the page's thread then spends a millisecond on it rather than the tens that
@@ -284,6 +325,8 @@ export async function expectScreen(page, reference, name, timeoutMs = 10000) {
   const deadline = Date.now() + timeoutMs;
   const hashes = reference.frames.map(frameHash);
   for (;;) {
+    // Counted before the canvas is read: a frame drawn meanwhile is then not missed.
+    const seen = await framesDrawn(page);
     const phase = hashes.indexOf(await readCanvas(page, true));
     if (phase >= 0 && (await canvasPixels(page)).equals(reference.frames[phase])) {
       const border = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
@@ -305,6 +348,6 @@ export async function expectScreen(page, reference, name, timeoutMs = 10000) {
                       `${closest.cells.slice(0, 12).join(' ')}${saved}\nexpected:\n` +
                       reference.rows.join('\n'));
     }
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    await frameDrawn(page, seen, deadline - Date.now());
   }
 }

@@ -295,6 +295,19 @@ describe('the pad', () => {
         (wanted) => document.querySelector(`#pad button[data-key="${wanted}"]`)
                         .classList.contains('pressed'),
         key);
+    // The keys the page hands the game, and the touches it has seen end.
+    await page.evaluate(() => {
+      window.keysTyped = 0;
+      window.touchesEnded = 0;
+      const keyDown = Module._noughts_key_down;
+      Module._noughts_key_down = (...args) => {
+        window.keysTyped += 1;
+        return keyDown(...args);
+      };
+      window.addEventListener('pointerup', () => {
+        window.touchesEnded += 1;
+      }, true);
+    });
     const five = await centre('5');
     await session.send('Input.dispatchTouchEvent',
                        {type: 'touchStart', touchPoints: [{x: five.x, y: five.y}]});
@@ -305,7 +318,9 @@ describe('the pad', () => {
     await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
     // A tap on the picture types nothing either.
     await tap(session, 195, 300);
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    // Both touches have ended on the page, and neither handed the game a key.
+    await page.waitForFunction(() => window.touchesEnded >= 2, {timeout: 5000});
+    assert.equal(await page.evaluate(() => window.keysTyped), 0);
     await expectScreen(page, referenceScreen([]), 'nothing typed');
     await tap(session, five.x, five.y);
     await expectScreen(page, referenceScreen(['5']), 'typed 5');

@@ -11,6 +11,8 @@ import zlib from 'node:zlib';
 
 import {
   expectScreen,
+  frameDrawn,
+  framesDrawn,
   referenceScreen,
   serveAndBrowse,
   shownPhase,
@@ -27,6 +29,28 @@ const firstMoves = ['5', 'Enter'];
 const winningMoves = ['3', 'Enter', '7', 'Enter'];
 
 const pages = serveAndBrowse();
+
+// Installed in the page: whether the game sleeps until a key comes, with no time to wake at.
+function watchKeyWaits() {
+  window.waitingForKey = false;
+  const sleep = noughtsPage.sleep;
+  noughtsPage.sleep = function(timeoutMs) {
+    window.waitingForKey = timeoutMs < 0;
+    return sleep.call(this, timeoutMs).then(() => {
+      window.waitingForKey = false;
+    });
+  };
+}
+
+// Installed in the page: how many blocks of sound the page has been handed.
+function countBlocks() {
+  window.blocksHanded = 0;
+  const play = noughtsPage.play;
+  noughtsPage.play = function(...args) {
+    window.blocksHanded += 1;
+    return play.apply(this, args);
+  };
+}
 
 async function endedLine(page) {
   return page.evaluate(() => {
@@ -116,13 +140,15 @@ describe('keys', () => {
 
   it('Ctrl+C breaks the entry, and a key after the pause ends the program', async () => {
     const {page, problems} = await pages.openGame();
+    await page.evaluate(watchKeyWaits);
     const keys = ['2', 'Control+c'];
     await typeKeys(page, keys);
     const reference = referenceScreen(keys);
     assert.match(reference.rows.join('\n'), /2\*Break\*\s*\nHit any key to return to system/);
     await expectScreen(page, reference, 'break');
     // Keys typed during the break message's pause are dropped; one after it ends the program.
-    await new Promise((resolve) => setTimeout(resolve, 700));
+    // The pause is over once the game sleeps until a key.
+    await page.waitForFunction(() => window.waitingForKey, {timeout: 5000});
     await typeKeys(page, ['q']);
     await page.waitForFunction(
         () => /has ended/.test(document.getElementById('status').textContent), {timeout: 5000});
@@ -210,12 +236,18 @@ describe('the window', () => {
   it('keeps the game going when the page was frozen in the background and comes back',
      async () => {
        const {page, problems} = await pages.openGame();
+       await page.evaluate(countBlocks);
        const session = await page.createCDPSession();
        const keys = [...weakLevel, ...playerStarts, ...firstMoves, ...winningMoves];
        await typeKeys(page, keys);
-       // In the middle of the win's sweep, as a browser freezes a tab in the background.
-       await new Promise((resolve) => setTimeout(resolve, 600));
+       // In the middle of the win's sweep, as a browser freezes a tab in the background: the
+       // sweep is handed over whole, a block a tone, at its start, and lasts 1.8 seconds.
+       const tones = referenceScreen(keys).tones.length;
+       await page.waitForFunction((count) => window.blocksHanded >= count, {timeout: 10000},
+                                  tones);
        await session.send('Page.setWebLifecycleState', {state: 'frozen'});
+       // Real time has to pass while the tab is frozen: longer than the rest of the sweep, so
+       // that its timers are all overdue when it comes back.
        await new Promise((resolve) => setTimeout(resolve, 1500));
        await session.send('Page.setWebLifecycleState', {state: 'active'});
        await expectScreen(page, referenceScreen(keys), 'win after freezing');
@@ -236,16 +268,21 @@ describe('the end', () => {
        await expectScreen(page, win, 'win');
        // Esc while the winning line is hidden: the screen that stays must show it.
        const deadline = Date.now() + 5000;
-       while (!/blinking cells hidden|both hidden/.test(await shownPhase(page, win))) {
-         assert.ok(Date.now() < deadline, 'the winning line never went out');
-         await new Promise((resolve) => setTimeout(resolve, 10));
+       for (;;) {
+         const seen = await framesDrawn(page);
+         if (/blinking cells hidden|both hidden/.test(await shownPhase(page, win))) {
+           break;
+         }
+         assert.ok(await frameDrawn(page, seen, deadline - Date.now()),
+                   'the winning line never went out');
        }
        await typeKeys(page, ['Escape']);
        await page.waitForFunction(
            () => /has ended/.test(document.getElementById('status').textContent), {timeout: 5000});
        const end = referenceScreen([...keys, 'Escape']);
        assert.equal(await expectScreen(page, end, 'end'), 'all shown');
-       // And it stays so, past a blink phase.
+       // And it stays so, past a blink phase: real time has to pass, as what is checked is
+       // that nothing comes.
        await new Promise((resolve) => setTimeout(resolve, 600));
        assert.equal(await shownPhase(page, end), 'all shown');
        assert.deepEqual(problems, []);
@@ -256,7 +293,10 @@ describe('the end', () => {
 describe('a page that cannot start', () => {
   const fromSite = (name) => fs.readFileSync(path.join(site(), name));
   const rebuild = /build the page again \(\.\/play --web\) and reload it\.$/;
-  const waitedFor = /after 10 seconds: check that the server still runs, and reload the page\.$/;
+  // The page waits this long for its files, shortened from its 10 seconds by ?loadlimit=.
+  const limitSeconds = 2;
+  const waitedFor = new RegExp(`after ${limitSeconds} seconds: check that the server still runs, ` +
+                               'and reload the page\\.$');
   // How each file is answered: a status, a body, 'reset' for a broken connection, 'never'.
   const cases = [
     {what: 'a missing module', file: 'noughts.wasm', answer: {status: 404},
@@ -300,7 +340,8 @@ describe('a page that cannot start', () => {
            request.continue();
          }
        });
-       page.goto(`${pages.baseUrl}?timeofday=${timeOfDay}`).catch(() => {});
+       page.goto(`${pages.baseUrl}?timeofday=${timeOfDay}&loadlimit=${limitSeconds}`)
+           .catch(() => {});
        await page.waitForFunction(
            () => /noughts\.wasm has not arrived/.test(document.getElementById('status').textContent),
            {timeout: 20000, polling: 100});
@@ -329,7 +370,10 @@ describe('a page that cannot start', () => {
           request.respond({status: answer.status ?? 200, contentType: answer.contentType, body});
         }
       });
-      page.goto(pages.baseUrl).catch(() => {});
+      // A file that never arrives is named once the limit has passed; the others are named at
+      // once, and the default limit keeps the page from naming them as late meanwhile.
+      page.goto(answer === 'never' ? `${pages.baseUrl}?loadlimit=${limitSeconds}` : pages.baseUrl)
+          .catch(() => {});
       const line = () => page.evaluate(() => document.getElementById('status').textContent);
       try {
         await page.waitForFunction(

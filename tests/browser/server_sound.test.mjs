@@ -117,6 +117,14 @@ async function deviceError(page) {
       .catch(() => {});
 }
 
+// Types `move` and waits until the sink has played its phrase and a silence after it (up to
+// `timeoutMs`), so that the phrases stand apart as they do when a person plays.
+async function playHeard(sound, page, move, timeoutMs = 15000) {
+  const fromSample = (await sound.recording()).samples.length;
+  await typeKeys(page, move);
+  await waitForPhrases(sound, 1, {fromSample, timeoutMs});
+}
+
 // The moments of the restart: what the sound server does between the game's first move and
 // its later ones. `heard` are the moves whose phrases must be heard after it; `lost` those
 // whose phrases Chromium loses, and why (see the test of them below).
@@ -145,8 +153,7 @@ for (const kind of serverKinds) {
          try {
            const game = await openOn(parts);
            for (const move of wonGameMoves) {
-             await typeKeys(game.page, move);
-             await new Promise((resolve) => setTimeout(resolve, 1200));
+             await playHeard(parts.sound, game.page, move);
            }
            await expectScreen(game.page, winReference(), 'the win');
            const runs = await waitForPhrases(parts.sound, phrases.length);
@@ -187,8 +194,7 @@ for (const kind of serverKinds) {
             }
           }
           for (const p of restart.heard) {
-            await typeKeys(game.page, wonGameMoves[p]);
-            await new Promise((resolve) => setTimeout(resolve, 1200));
+            await playHeard(parts.sound, game.page, wonGameMoves[p], 6000);
           }
           await expectScreen(game.page, winReference(), 'the win after the restart');
           // What the new server's run gave: the old one's recording ended with it.

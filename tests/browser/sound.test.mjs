@@ -9,7 +9,13 @@
 import assert from 'node:assert/strict';
 import {before, describe, it} from 'node:test';
 
-import {heardSound, openTappedGame} from './audio_tap.mjs';
+import {
+  heardSound,
+  openTappedGame,
+  stretchesBegun,
+  stretchesHeard,
+  tapListening,
+} from './audio_tap.mjs';
 import {
   expectScreen,
   referenceScreen,
@@ -77,21 +83,13 @@ const ways = [
    }},
 ];
 
-// Waits until the page has handed over all its sound (no new block for half a second) and the
-// tap has heard `phrases` stretches end, as a phrase may be handed over whole long before it
-// has sounded; gives up after 20 s, for the assertions to tell what was heard. The test stays
-// off the page's thread meanwhile, so as not to hold up the game's timers.
-async function soundOver(page, phrases = 0) {
-  let count = -1;
-  for (let waited = 0; waited < 20000; waited += 500) {
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    const [now, heard] = await page.evaluate(
-        () => [window.audioTap.blocks.length, window.audioTap.runs.length]);
-    if (now === count && heard >= phrases) {
-      return;
-    }
-    count = now;
-  }
+// Types `keys`, the first of which may make the page's audio context: the keys after it wait
+// until the context's tap listens. Without AudioWorklet nothing else waits for the tap, and on
+// a busy machine a pair played at once can be over before the tap's module has loaded.
+async function typeHeard(page, keys) {
+  await typeKeys(page, keys.slice(0, 1));
+  await tapListening(page);
+  await typeKeys(page, keys.slice(1));
 }
 
 const pages = serveAndBrowse();
@@ -113,10 +111,12 @@ for (const way of ways) {
       expected = [];
       let tonesBefore = 0;
       for (const move of moves) {
-        await typeKeys(game.page, move);
+        await typeHeard(game.page, move);
         typed.push(...move);
         const reference = referenceScreen(typed);
-        await soundOver(game.page, expected.length + 1);
+        // A phrase is over once the tap has heard its stretch end, as a phrase may be handed
+        // over whole long before it has sounded.
+        await stretchesHeard(game.page, expected.length + 1);
         await expectScreen(game.page, reference, `after ${typed.join(' ')}`);
         expected.push(reference.tones.slice(tonesBefore));
         tonesBefore = reference.tones.length;
@@ -185,16 +185,16 @@ function watchStops() {
 describe('a stop', () => {
   it('drops what the speaker worklet holds, at once', async () => {
     const game = await openTappedGame(pages.openGame);
-    // A key makes the context; then two seconds of sound handed over, and the page's stop a
-    // fifth of a second in, as Esc or a new game would.
-    await typeKeys(game.page, ['1']);
-    await game.page.evaluate(async () => {
+    // A key makes the context; then two seconds of sound handed over, and the page's stop once
+    // the sound is heard, as Esc or a new game would.
+    await typeHeard(game.page, ['1']);
+    await game.page.evaluate(() => {
       const samples = new Int16Array(2 * noughtsPage.audioSampleRate()).fill(5000);
       noughtsPage.play(samples, noughtsPage.audioFrame(), new Int16Array(0));
-      await new Promise((resolve) => setTimeout(resolve, 200));
-      noughtsPage.stop();
-      await new Promise((resolve) => setTimeout(resolve, 1000));
     });
+    await stretchesBegun(game.page, 1);
+    await game.page.evaluate(() => noughtsPage.stop());
+    await stretchesHeard(game.page, 1);
     const {runs} = await heardSound(game.page);
     assert.equal(runs.length, 1);
     // Within half a second: the page lets the context rest half a second after a stop, which
@@ -213,8 +213,10 @@ describe('a stop', () => {
     }});
     await game.page.evaluate(watchStops);
     await typeKeys(game.page, moves.flat());
-    // Well inside the sweep's 1.8 seconds.
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    // Inside the sweep's 1.8 seconds: it is handed over whole, and only it has this many
+    // blocks still to sound at once.
+    await game.page.waitForFunction(() => window.recordedSources.filter(
+        (source) => source.end > source.context.currentTime).length >= 16, {timeout: 20000});
     await typeKeys(game.page, ['Escape']);
     await game.page.waitForFunction(
         () => /has ended/.test(document.getElementById('status').textContent), {timeout: 5000});
@@ -234,38 +236,47 @@ describe('an audio device that fails', () => {
        const typed = [];
        const phrases = [];
        let tonesBefore = 0;
-       async function play(move) {
-         await typeKeys(game.page, move);
+       // Plays a move and waits for `over`, which tells that its sound is over.
+       async function play(move, over) {
+         await typeHeard(game.page, move);
          typed.push(...move);
-         await soundOver(game.page);
          const tones = referenceScreen(typed).tones;
+         await over(tones.length);
          phrases.push(tones.slice(tonesBefore));
          tonesBefore = tones.length;
        }
-       await play(moves[0]);
+       await play(moves[0], () => stretchesHeard(game.page, 1));
        // The device fails as the browser has it fail: it suspends the context and reports the
        // error; until the sound server is back, every resume fails, a little later.
        await game.page.evaluate(async () => {
          const context = window.audioTap.contexts[0];
          const resume = context.resume;
          window.deviceGone = true;
+         window.resumesFailing = 0;
          context.resume = function(...args) {
-           return window.deviceGone ?
-               new Promise((resolve, reject) => setTimeout(
-                   () => reject(new DOMException('no device', 'InvalidStateError')), 50)) :
-               resume.apply(this, args);
+           if (!window.deviceGone) {
+             return resume.apply(this, args);
+           }
+           window.resumesFailing += 1;
+           return new Promise((resolve, reject) => setTimeout(() => {
+             window.resumesFailing -= 1;
+             reject(new DOMException('no device', 'InvalidStateError'));
+           }, 50));
          };
          await context.suspend();
          context.dispatchEvent(new Event('error'));
        });
-       await play(moves[1]);
+       // The pair is over for the page once it has handed its tones over (a block each) and
+       // every resume tried meanwhile has failed.
+       await play(moves[1], (tones) => game.page.waitForFunction(
+           (count) => window.audioTap.blocks.length >= count && window.resumesFailing === 0,
+           {timeout: 20000}, tones));
        await game.page.evaluate(() => {
          window.deviceGone = false;
        });
-       await play(moves[2]);
        // The context takes its time to run again, and the sweep sounds that much later than
        // it was handed over.
-       await new Promise((resolve) => setTimeout(resolve, 2000));
+       await play(moves[2], () => stretchesHeard(game.page, 2));
        const {runs} = await heardSound(game.page);
        // The first pair, and the sweep: the pair handed over while the device was gone is
        // never heard.

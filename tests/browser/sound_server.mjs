@@ -180,6 +180,8 @@ export async function waitForPhrases(server, count, {timeoutMs = 15000, fromSamp
     if (runs.length >= count || Date.now() > deadline) {
       return runs;
     }
+    // The program keeps the monitor's samples and tells of them only when asked to save
+    // them, so the recording is asked for again after a while.
     await new Promise((resolve) => setTimeout(resolve, 300));
   }
 }
