@@ -69,6 +69,7 @@ private:
     std::optional<NativeHost> host_{};
     std::uint32_t signalEvent_ = 0;  // the SDL event type that carries a termination signal
     std::optional<ProgramEnd> endRequest_{};
+    bool onWayland_ = false;  // SDL's video runs on its Wayland driver
     bool textMode_ = false;
     // The text event that follows a key press whose key it already gave.
     bool swallowText_ = false;

@@ -2,9 +2,13 @@
 
 #include "tests/window/x_client.hpp"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
+
+#include <stdexcept>
 
 #include <thread>
 
@@ -22,6 +26,11 @@ XClient::XClient(const std::string& display) {
 }
 
 XClient::~XClient() {
+    // A window that went took its damage object with it; the server's error about that is
+    // passed over.
+    if (damage_ != 0) {
+        XDamageDestroy(display_, damage_);
+    }
     XCloseDisplay(display_);
 }
 
@@ -72,6 +81,43 @@ bool XClient::WaitForGeometry(Window window, const Geometry& geometry,
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+void XClient::WatchContents(Window window) {
+    if (damageEventBase_ < 0) {
+        int errorBase = 0;
+        if (XDamageQueryExtension(display_, &damageEventBase_, &errorBase) == 0) {
+            throw std::runtime_error("the X server has no DAMAGE extension");
+        }
+    }
+    if (damage_ != 0) {
+        XDamageDestroy(display_, damage_);
+    }
+    damage_ = XDamageCreate(display_, window, XDamageReportNonEmpty);
+    XSync(display_, False);
+}
+
+bool XClient::WaitForChange(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        while (XPending(display_) > 0) {
+            XEvent event{};
+            XNextEvent(display_, &event);
+            if (event.type == damageEventBase_ + XDamageNotify) {
+                // Emptied, so that the next change reports again. An event still queued for
+                // an earlier change only wakes the caller once more.
+                XDamageSubtract(display_, damage_, None, None);
+                XFlush(display_);
+                return true;
+            }
+        }
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd readable{ConnectionNumber(display_), POLLIN, 0};
+        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) == 0) {
+            return false;
+        }
+    }
 }
 
 std::optional<Capture> XClient::Grab(Window window) {

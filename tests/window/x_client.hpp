@@ -56,6 +56,13 @@ public:
     std::optional<Geometry> GeometryOf(Window window);
     // Waits until the window has `geometry`; returns whether it came within `limit`.
     bool WaitForGeometry(Window window, const Geometry& geometry, std::chrono::milliseconds limit);
+    // From now on, notes every change of `window`'s pixels (through XDamage), in place of the
+    // window watched before.
+    void WatchContents(Window window);
+    // Waits until the watched window's pixels have changed since it was first watched or since
+    // the last change this returned for; false when none came within `limit`. A capture taken
+    // after this returns shows at least that change.
+    bool WaitForChange(std::chrono::milliseconds limit);
     // The window's pixels as the server holds them; nullopt when it cannot be read (not
     // mapped, or partly off the screen).
     std::optional<Capture> Grab(Window window);
@@ -71,6 +78,8 @@ public:
 
 private:
     _XDisplay* display_ = nullptr;
+    int damageEventBase_ = -1;
+    unsigned long damage_ = 0;  // the XDamage object of the watched window, or 0
 };
 
 }  // namespace noughts::window_test
