@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 #include "console/window/console_font.hpp"
@@ -24,9 +26,10 @@ using namespace std::chrono_literals;
 
 // A weston whose kiosk shell shows every window in full screen on its one output, weston's
 // X11 back end on an Xvfb of the test's own, in an X window that is the output, read back
-// pixel for pixel. Weston draws its cursor where the pointer last was on the output: the
-// pointer goes to the output's bottom right corner, which is border at any scale, and that
-// corner is left out of the comparison.
+// pixel for pixel. Weston draws its cursor where it last saw the pointer on the output, or at
+// the output's top left where it has not seen it yet: the pointer goes to the output's bottom
+// right corner, and both corners, which are border at any scale, are left out of the
+// comparison.
 class KioskOutput {
 public:
     // An output of `width` x `height` points at `scale`.
@@ -51,6 +54,7 @@ public:
                                      weston_.Log());
         }
         x_.WatchContents(output_);
+        x_.MovePointer(width_ - cornerSide + 10, height_ - cornerSide + 10);
     }
 
     WestonServer& Weston() { return weston_; }
@@ -60,19 +64,16 @@ public:
     bool Shows(const std::vector<PixelFrame>& frames, test::ChildProcess& game) {
         const auto end = std::chrono::steady_clock::now() + 20s;
         std::optional<Capture> capture;
-        int moves = 0;
         do {
-            // Weston may have taken no notice of an earlier move, made before it or the game's
-            // surface was ready, and draws the cursor elsewhere: each move within the corner
-            // is a new motion, which weston follows.
-            x_.MovePointer(width_ - cornerSide + 10 + moves % 2, height_ - cornerSide + 10);
-            ++moves;
             capture = x_.Grab(output_);
-            for (int y = capture ? capture->height - cornerSide : 0; capture && y < capture->height;
-                 ++y) {
-                for (int x = capture->width - cornerSide; x < capture->width; ++x) {
-                    capture->pixels[static_cast<std::size_t>(y * capture->width + x)] =
-                        frames.front().borderRgb;
+            for (int y = 0; capture && y < cornerSide; ++y) {
+                for (int x = 0; x < cornerSide; ++x) {
+                    const auto at = [&capture](int column, int row) -> std::uint32_t& {
+                        return capture
+                            ->pixels[static_cast<std::size_t>(row * capture->width + column)];
+                    };
+                    at(x, y) = frames.front().borderRgb;
+                    at(capture->width - 1 - x, capture->height - 1 - y) = frames.front().borderRgb;
                 }
             }
             for (const PixelFrame& frame : frames) {
@@ -154,6 +155,133 @@ TEST(WindowWayland, ACompositorWithoutASeatFailsInOneLineWithStatus1) {
     EXPECT_TRUE(output.starts_with("noughts: cannot open a window: the Wayland display at ") &&
                 output.find(" offers no seat") != std::string::npos)
         << output;
+}
+
+// Where a window's contents stand on an output: the span, in the output's middle column and
+// then in the contents' last row, of the pixels of the colour `edgeRgb` that the contents show
+// along their top and bottom edges.
+struct Contents {
+    int top = 0;
+    int bottom = 0;  // one past the last row
+    int left = 0;
+    int right = 0;  // one past the last column
+};
+
+std::optional<Contents> FindContents(const Capture& capture, std::uint32_t edgeRgb) {
+    const int middle = capture.width / 2;
+    Contents found;
+    while (found.top < capture.height && capture.At(middle, found.top) != edgeRgb) {
+        ++found.top;
+    }
+    found.bottom = capture.height;
+    while (found.bottom > found.top && capture.At(middle, found.bottom - 1) != edgeRgb) {
+        --found.bottom;
+    }
+    if (found.bottom == found.top) {
+        return std::nullopt;
+    }
+    const int row = found.bottom - 1;
+    while (capture.At(found.left, row) != edgeRgb) {
+        ++found.left;
+    }
+    found.right = capture.width;
+    while (capture.At(found.right - 1, row) != edgeRgb) {
+        --found.right;
+    }
+    return found;
+}
+
+// The `width` x `height` pixels of `capture` whose bottom left corner is at (left, bottom - 1).
+Capture Cut(const Capture& capture, int left, int bottom, int width, int height) {
+    Capture part{width, height, {}};
+    for (int y = bottom - height; y < bottom; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            part.pixels.push_back(capture.At(x, y));
+        }
+    }
+    return part;
+}
+
+TEST(WindowWayland, OnADesktopTheWindowHasDecorationsAndNothingIsWrittenAboutThem) {
+    // Weston's desktop shell on a plain background, without its panel and its on-screen
+    // keyboard. SDL draws the window's title bar and border through libdecor's plugin; without
+    // one (libdecor says "No plugins found, falling back on no decorations") the window is its
+    // contents alone, which are the picture at twice its size on this output.
+    constexpr int outputWidth = 1600;
+    constexpr int outputHeight = 1000;
+    constexpr std::uint32_t backgroundRgb = 0x123456;
+    constexpr int contentWidth = 2 * PixelFrame::width;
+    constexpr int contentHeight = 2 * PixelFrame::height;
+    constexpr int leastTitleBar = 20;
+    const test::XvfbServer xvfb{outputWidth, outputHeight};
+    const std::string config =
+        ::testing::TempDir() + "noughts-weston-" + std::to_string(getpid()) + ".ini";
+    {
+        std::ofstream file{config};
+        file << "[shell]\npanel-position=none\nbackground-color=0xff123456\nlocking=false\n"
+                "[input-method]\npath=/bin/true\n";
+    }
+    const WestonServer weston(
+        {"--backend=x11-backend.so", "--use-pixman", "--width=" + std::to_string(outputWidth),
+         "--height=" + std::to_string(outputHeight), "--config=" + config},
+        {"DISPLAY=" + xvfb.Display()});
+    XClient x{xvfb.Display()};
+    std::optional<XClient::Window> output;
+    for (const XClient::Window window : x.TopLevelWindows()) {
+        const auto geometry = x.GeometryOf(window);
+        if (geometry && geometry->width == outputWidth && geometry->height == outputHeight) {
+            output = window;
+        }
+    }
+    ASSERT_TRUE(output) << "no window of weston's output";
+    x.WatchContents(*output);
+    // Weston's cursor stays off the middle column, which the centred window covers.
+    x.MovePointer(outputWidth - 10, outputHeight - 10);
+    test::ChildProcess game = StartGame({NOUGHTS_BINARY, "--window"}, weston.ClientEnvironment());
+
+    // The window is measured once it shows its contents whole: weston's desktop fades in
+    // and its windows zoom in when they appear.
+    const std::vector<PixelFrame> frames = TitleFrames();
+    // The title screen's top and bottom rows of pixels are its background.
+    const std::uint32_t edgeRgb = frames.front().At(PixelFrame::width / 2, 0) & 0xFFFFFF;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    std::optional<Capture> capture;
+    std::optional<Contents> contents;
+    const auto shown = [&] {
+        capture = x.Grab(*output);
+        contents = capture ? FindContents(*capture, edgeRgb) : std::nullopt;
+        if (!contents || contents->right - contents->left != contentWidth ||
+            contents->bottom - contents->top != contentHeight) {
+            return false;
+        }
+        const Capture part =
+            Cut(*capture, contents->left, contents->bottom, contentWidth, contentHeight);
+        return std::ranges::any_of(
+            frames, [&](const PixelFrame& frame) { return Difference(part, frame).empty(); });
+    };
+    bool whole = false;
+    while (!(whole = shown()) && !game.Ended() &&
+           x.WaitForChange(std::chrono::duration_cast<std::chrono::milliseconds>(
+               end - std::chrono::steady_clock::now()))) {
+    }
+    std::remove(config.c_str());
+    const std::string path =
+        ::testing::TempDir() + "noughts-wayland-" + std::to_string(getpid()) + ".ppm";
+    if (capture) {
+        WritePpm(*capture, path);
+    }
+    ASSERT_TRUE(whole) << "the output never showed the window's contents whole (" << path << ")\n"
+                       << game.Output();
+    // The title bar, right above the contents, where the desktop's background would be.
+    int titleBarRows = 0;
+    while (titleBarRows < contents->top &&
+           capture->At(outputWidth / 2, contents->top - 1 - titleBarRows) != backgroundRgb) {
+        ++titleBarRows;
+    }
+    EXPECT_GE(titleBarRows, leastTitleBar)
+        << "no title bar above the window's contents (" << path << ")";
+    EXPECT_FALSE(game.Ended()) << game.Output();
+    EXPECT_EQ(game.Output(), "");
 }
 
 }  // namespace
