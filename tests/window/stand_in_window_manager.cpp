@@ -87,7 +87,8 @@ void SetFullScreen(Display* display, const Atoms& atoms, Window window, bool ful
     }
 }
 
-void Handle(Display* display, const Atoms& atoms, const XEvent& event, Former& former) {
+// Returns whether the event was a request to change the full-screen state.
+bool Handle(Display* display, const Atoms& atoms, const XEvent& event, Former& former) {
     switch (event.type) {
         case MapRequest:
             XMapWindow(display, event.xmaprequest.window);
@@ -125,12 +126,14 @@ void Handle(Display* display, const Atoms& atoms, const XEvent& event, Former& f
                     const bool full = action == stateAdd || (action == stateToggle && !isFull);
                     SetFullScreen(display, atoms, message.window, full, former);
                 }
+                return true;
             }
             break;
         }
         default:
             break;
     }
+    return false;
 }
 
 }  // namespace
@@ -149,13 +152,24 @@ StandInWindowManager::StandInWindowManager(const std::string& display) : display
     thread_ = std::thread([this, connection] {
         const Atoms atoms{connection};
         Former former;
+        int handled = 0;
         for (;;) {
             while (XPending(connection) > 0) {
                 XEvent event{};
                 XNextEvent(connection, &event);
-                Handle(connection, atoms, event, former);
+                handled += Handle(connection, atoms, event, former) ? 1 : 0;
             }
-            XFlush(connection);
+            // Told once the server has carried the answers out.
+            XSync(connection, False);
+            {
+                const std::lock_guard lock(mutex_);
+                fullScreenRequests_ = handled;
+            }
+            answered_.notify_all();
+            // The sync may have read events into the queue, where poll does not see them.
+            if (QLength(connection) > 0) {
+                continue;
+            }
             pollfd fds[2] = {{ConnectionNumber(connection), POLLIN, 0}, {stopFds_[0], POLLIN, 0}};
             poll(fds, 2, -1);
             if ((fds[1].revents & POLLIN) != 0) {
@@ -164,6 +178,11 @@ StandInWindowManager::StandInWindowManager(const std::string& display) : display
         }
         XCloseDisplay(connection);
     });
+}
+
+bool StandInWindowManager::WaitForFullScreenRequests(int total, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return answered_.wait_for(lock, limit, [&] { return fullScreenRequests_ >= total; });
 }
 
 StandInWindowManager::~StandInWindowManager() {

@@ -2,6 +2,9 @@
 
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -21,9 +24,17 @@ public:
     StandInWindowManager(const StandInWindowManager&) = delete;
     StandInWindowManager& operator=(const StandInWindowManager&) = delete;
 
+    // Waits until the manager has answered `total` requests for a change of the full-screen
+    // state since it started, and the X server has carried its answers out; false when that
+    // has not happened within `limit`.
+    bool WaitForFullScreenRequests(int total, std::chrono::milliseconds limit);
+
 private:
     std::string display_;
     int stopFds_[2] = {-1, -1};
+    std::mutex mutex_{};  // guards fullScreenRequests_
+    std::condition_variable answered_{};
+    int fullScreenRequests_ = 0;
     std::thread thread_;
 };
 

@@ -83,6 +83,8 @@ public:
     std::optional<int> ReplicaExitStatus() const;
 
     XClient& X() { return x_; }
+    // The stand-in window manager, where the options asked for one.
+    StandInWindowManager* WindowManager() { return windowManager_ ? &*windowManager_ : nullptr; }
     XClient::Window Window() const { return window_; }
     test::ChildProcess& Game() { return game_; }
     const std::string& Display() const { return xvfb_.Display(); }
