@@ -44,8 +44,10 @@ std::vector<std::string> SplitList(std::string_view list) {
 
 bool IsWayland(std::string_view driver) {
     // SDL compares the names without regard to case.
-    return driver.size() == 7 && std::equal(driver.begin(), driver.end(), "wayland",
-                                            [](char a, char b) { return std::tolower(a) == b; });
+    return driver.size() == 7 &&
+           std::equal(driver.begin(), driver.end(), "wayland", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 // Hints are read when the video subsystem starts. Returns why Wayland is not tried, where it
