@@ -202,7 +202,7 @@ Capture Cut(const Capture& capture, int left, int bottom, int width, int height)
     return part;
 }
 
-TEST(WindowWayland, OnADesktopTheWindowHasDecorationsAndNothingIsWrittenAboutThem) {
+TEST(WindowWayland, OnADesktopTheWindowHasDecorationsWhoseCloseButtonEndsTheProgram) {
     // Weston's desktop shell on a plain background, without its panel and its on-screen
     // keyboard. SDL draws the window's title bar and border through libdecor's plugin; without
     // one (libdecor says "No plugins found, falling back on no decorations") the window is its
@@ -213,7 +213,9 @@ TEST(WindowWayland, OnADesktopTheWindowHasDecorationsAndNothingIsWrittenAboutThe
     constexpr int contentWidth = 2 * PixelFrame::width;
     constexpr int contentHeight = 2 * PixelFrame::height;
     constexpr int leastTitleBar = 20;
-    const test::XvfbServer xvfb{outputWidth, outputHeight};
+    // Room below the output for the pointer: weston follows it only once it has come into the
+    // output from outside.
+    const test::XvfbServer xvfb{outputWidth, outputHeight + 100};
     const std::string config =
         ::testing::TempDir() + "noughts-weston-" + std::to_string(getpid()) + ".ini";
     {
@@ -235,8 +237,7 @@ TEST(WindowWayland, OnADesktopTheWindowHasDecorationsAndNothingIsWrittenAboutThe
     }
     ASSERT_TRUE(output) << "no window of weston's output";
     x.WatchContents(*output);
-    // Weston's cursor stays off the middle column, which the centred window covers.
-    x.MovePointer(outputWidth - 10, outputHeight - 10);
+    x.MovePointer(outputWidth / 2, outputHeight + 50);
     test::ChildProcess game = StartGame({NOUGHTS_BINARY, "--window"}, weston.ClientEnvironment());
 
     // The window is measured once it shows its contents whole: weston's desktop fades in
@@ -281,6 +282,22 @@ TEST(WindowWayland, OnADesktopTheWindowHasDecorationsAndNothingIsWrittenAboutThe
     EXPECT_GE(titleBarRows, leastTitleBar)
         << "no title bar above the window's contents (" << path << ")";
     EXPECT_FALSE(game.Ended()) << game.Output();
+    EXPECT_EQ(game.Output(), "");
+
+    // The title bar's close button leaves the program as Esc between games does, and is not
+    // taken for the loss of the compositor. libdecor's cairo plugin draws a title bar 24
+    // pixels high (its shadow beyond it), with buttons 32 pixels wide, the close button last.
+    const int buttonX = contents->right - 16;
+    const int buttonY = contents->top - 12;
+    const int clicked = test::RunToEnd(
+        {NOUGHTS_XDOTOOL, "mousemove", std::to_string(buttonX - 4), std::to_string(buttonY),
+         "mousemove", std::to_string(buttonX), std::to_string(buttonY), "click", "1"},
+        test::EnvironmentWith({"DISPLAY=" + xvfb.Display()}));
+    ASSERT_EQ(clicked, 0);
+    const std::optional<int> status = game.WaitEnd(10s);
+    ASSERT_TRUE(status) << "still running after a click on the close button at (" << buttonX << ", "
+                        << buttonY << ")";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     EXPECT_EQ(game.Output(), "");
 }
 
