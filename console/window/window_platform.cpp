@@ -3,6 +3,8 @@
 #include "console/window/window_platform.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -122,6 +124,11 @@ WindowPlatform::WindowPlatform(SoundOutput sound, const char* fontPath)
                                  SDL_GetCurrentVideoDriver() + "\" driver)");
     }
     onWayland_ = std::string_view{SDL_GetCurrentVideoDriver()} == "wayland";
+    onX11_ = std::string_view{SDL_GetCurrentVideoDriver()} == "x11";
+    if (onX11_) {
+        // For the X server's time of each key press, which SDL's key events do not carry.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     window_.emplace();
     SDL_StartTextInput();
     host_.emplace(sound);
@@ -178,10 +185,22 @@ void WindowPlatform::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
             if (action.kind == KeyAction::Kind::key) {
                 Deliver(keys, action.key);
             } else if (action.kind == KeyAction::Kind::toggleFullScreen) {
-                window_->FullScreenKeyPressed(event.key.timestamp, event.key.repeat != 0);
+                // SDL's own time of an event is when it was taken from the display, which
+                // lags while a toggle waits for the window manager's answer; the X server's
+                // is when the key went down.
+                window_->FullScreenKeyPressed(onX11_ ? keyPressServerMs_ : event.key.timestamp,
+                                              event.key.repeat != 0);
             }
             return;
         }
+        case SDL_SYSWMEVENT:
+            // Comes before the SDL event that SDL makes of the same X event.
+            if (event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                event.syswm.msg->msg.x11.event.type == KeyPress) {
+                keyPressServerMs_ =
+                    static_cast<std::uint32_t>(event.syswm.msg->msg.x11.event.xkey.time);
+            }
+            return;
         case SDL_TEXTINPUT:
             if (swallowText_) {
                 swallowText_ = false;

@@ -88,7 +88,8 @@ void SetFullScreen(Display* display, const Atoms& atoms, Window window, bool ful
 }
 
 // Returns whether the event was a request to change the full-screen state.
-bool Handle(Display* display, const Atoms& atoms, const XEvent& event, Former& former) {
+bool Handle(Display* display, const Atoms& atoms, const XEvent& event, Former& former,
+            std::chrono::milliseconds answerDelay) {
     switch (event.type) {
         case MapRequest:
             XMapWindow(display, event.xmaprequest.window);
@@ -124,6 +125,8 @@ bool Handle(Display* display, const Atoms& atoms, const XEvent& event, Former& f
                 const bool isFull = former.count(message.window) != 0;
                 if (action == stateAdd || action == stateRemove || action == stateToggle) {
                     const bool full = action == stateAdd || (action == stateToggle && !isFull);
+                    // Real time passes here on purpose: a manager that is slow to answer.
+                    std::this_thread::sleep_for(answerDelay);
                     SetFullScreen(display, atoms, message.window, full, former);
                 }
                 return true;
@@ -138,7 +141,9 @@ bool Handle(Display* display, const Atoms& atoms, const XEvent& event, Former& f
 
 }  // namespace
 
-StandInWindowManager::StandInWindowManager(const std::string& display) : display_(display) {
+StandInWindowManager::StandInWindowManager(const std::string& display,
+                                           std::chrono::milliseconds answerDelay)
+    : display_(display) {
     if (pipe2(stopFds_, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
@@ -149,7 +154,7 @@ StandInWindowManager::StandInWindowManager(const std::string& display) : display
                  SubstructureRedirectMask | SubstructureNotifyMask);
     Announce(connection, Atoms{connection});
     XSync(connection, False);
-    thread_ = std::thread([this, connection] {
+    thread_ = std::thread([this, connection, answerDelay] {
         const Atoms atoms{connection};
         Former former;
         int handled = 0;
@@ -157,7 +162,7 @@ StandInWindowManager::StandInWindowManager(const std::string& display) : display
             while (XPending(connection) > 0) {
                 XEvent event{};
                 XNextEvent(connection, &event);
-                handled += Handle(connection, atoms, event, former) ? 1 : 0;
+                handled += Handle(connection, atoms, event, former, answerDelay) ? 1 : 0;
             }
             // Told once the server has carried the answers out.
             XSync(connection, False);

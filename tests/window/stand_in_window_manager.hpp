@@ -19,7 +19,10 @@ namespace noughts::window_test {
 // of its own with a connection of its own from construction to destruction.
 class StandInWindowManager {
 public:
-    explicit StandInWindowManager(const std::string& display);
+    // `answerDelay`: how long it takes to answer a full-screen request, as a manager on a
+    // busy desktop may.
+    explicit StandInWindowManager(const std::string& display,
+                                  std::chrono::milliseconds answerDelay = {});
     ~StandInWindowManager();
     StandInWindowManager(const StandInWindowManager&) = delete;
     StandInWindowManager& operator=(const StandInWindowManager&) = delete;

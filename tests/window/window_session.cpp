@@ -102,7 +102,8 @@ WindowSession::WindowSession(const Options& options)
     : xvfb_(options.screenWidth, options.screenHeight),
       x_(xvfb_.Display()),
       windowManager_(options.windowManager
-                         ? std::optional<StandInWindowManager>{std::in_place, xvfb_.Display()}
+                         ? std::optional<StandInWindowManager>{std::in_place, xvfb_.Display(),
+                                                               options.windowManagerDelay}
                          : std::nullopt),
       started_(RealTimeNow()),
       game_(StartGame(GameArguments(options.arguments),

@@ -95,21 +95,32 @@ TEST(WindowSize, WithoutAWindowManagerF11LeavesThePictureLaidOutForTheWindowsRea
     }
 }
 
-TEST(WindowSize, TwoF11PressesAtOnceLeaveTheWindowAsItWas) {
-    WindowSession::Options options;
-    options.windowManager = true;
-    WindowSession session{options};
-    ASSERT_TRUE(session.ExpectShown());
-    const auto windowed = session.X().GeometryOf(session.Window());
-    ASSERT_TRUE(windowed);
+// Types F11 twice at once, five times over; each time the window must end as it was.
+void ExpectEachPairLeavesTheWindow(WindowSession& session, const Geometry& windowed) {
     for (int pair = 1; pair <= 5; ++pair) {
         session.Type({{"F11", std::nullopt}, {"F11", std::nullopt}}, 0ms);
         // Both requests answered, in the order they came.
         EXPECT_TRUE(session.WindowManager()->WaitForFullScreenRequests(2 * pair, 5s))
-            << "pair " << pair << "; requests seen: " << session.X().FullScreenRequests();
-        EXPECT_TRUE(session.X().WaitForGeometry(session.Window(), *windowed, 5s))
+            << "pair " << pair;
+        EXPECT_TRUE(session.X().WaitForGeometry(session.Window(), windowed, 5s))
             << "pair " << pair << "; the program wrote: " << session.Game().Output();
         EXPECT_TRUE(session.ExpectShown()) << "pair " << pair;
+    }
+}
+
+TEST(WindowSize, TwoF11PressesAtOnceLeaveTheWindowAsItWas) {
+    // Also with a window manager slow to answer: the program waits for its answer to the first
+    // press before it takes the second from the display.
+    for (const auto delay : {0ms, 80ms}) {
+        SCOPED_TRACE(std::to_string(delay.count()) + " ms to answer");
+        WindowSession::Options options;
+        options.windowManager = true;
+        options.windowManagerDelay = delay;
+        WindowSession session{options};
+        ASSERT_TRUE(session.ExpectShown());
+        const auto windowed = session.X().GeometryOf(session.Window());
+        ASSERT_TRUE(windowed);
+        ExpectEachPairLeavesTheWindow(session, *windowed);
     }
 }
 
