@@ -96,6 +96,24 @@ TEST(WindowStart, AWaylandDisplayThatCannotBeReachedFailsInTheGamesOwnLineAlone)
     }
 }
 
+TEST(WindowStart, AnUnusableWaylandDisplayBesideAnXDisplayLeavesTheWindowOnXWithNothingWritten) {
+    for (const std::vector<std::string>& settings :
+         {std::vector<std::string>{"WAYLAND_DISPLAY=garbage", "XDG_RUNTIME_DIR="},
+          std::vector<std::string>{"WAYLAND_DISPLAY=garbage"}}) {
+        SCOPED_TRACE(settings.size());
+        WindowSession::Options options;
+        options.environment = settings;
+        options.environment.push_back("SDL_VIDEODRIVER=");
+        WindowSession session{options};
+        ASSERT_TRUE(session.ExpectShown());
+        session.X().RequestClose(session.Window());
+        const auto status = session.WaitExit();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        EXPECT_EQ(session.Game().Output(), "");
+    }
+}
+
 TEST(WindowStart, WithoutASoundCardOrServerTheWindowPlaysSilentAndWritesNothing) {
     // No sound server in an empty runtime folder, none to be started for the program, and
     // this machine has no sound card; SDL picks its audio driver itself.
