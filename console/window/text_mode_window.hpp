@@ -42,10 +42,10 @@ public:
     void Resized();
     // After the window system has lost the window's contents.
     void Exposed();
-    // The full-screen key went down at `timestampMs`, SDL's time of the event; `repeated`:
-    // SDL takes it for the key's auto-repeat.
+    // The full-screen key went down at `timestampMs`, in the display's milliseconds (the X
+    // server's time of the press, else SDL's of the event); `repeated`: SDL takes it for the
+    // key's auto-repeat.
     void FullScreenKeyPressed(std::uint32_t timestampMs, bool repeated);
-
 
 private:
     // Gives the window the game's icon.

@@ -3,19 +3,25 @@
 #include "console/window/window_platform.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/key_queue.hpp"
 #include "console/text/typed_text.hpp"
 #include "console/window/key_map.hpp"
+#include "console/window/wayland_probe.hpp"
 
 namespace noughts {
 
@@ -26,32 +32,74 @@ namespace {
 // tones, which pace the result animations, end on time.
 constexpr std::chrono::milliseconds sdlWaitMargin{1};
 
-// Hints are read when the video subsystem starts.
-void SetVideoHints() {
+std::vector<std::string> SplitList(std::string_view list) {
+    std::vector<std::string> items;
+    while (!list.empty()) {
+        const std::size_t comma = std::min(list.find(','), list.size());
+        if (comma > 0) {
+            items.emplace_back(list.substr(0, comma));
+        }
+        list.remove_prefix(std::min(comma + 1, list.size()));
+    }
+    return items;
+}
+
+bool IsWayland(std::string_view driver) {
+    // SDL compares the names without regard to case.
+    return driver.size() == 7 &&
+           std::equal(driver.begin(), driver.end(), "wayland", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+// Hints are read when the video subsystem starts. Returns why Wayland is not tried, where it
+// would have been and cannot be.
+std::optional<std::string> SetVideoHints() {
     // A game that waits at a prompt for hours must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // A window like any other: the desktop's compositor stays on, and full screen stays up
     // when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // Unless the user names a driver, only the display systems that the environment names are
-    // tried, in SDL's own order: neither SDL's fallbacks that show nothing nor a Wayland
-    // connection that nobody offered.
+    // The user's choice of drivers, else only the display systems that the environment names,
+    // in SDL's own order: neither SDL's fallbacks that show nothing nor a Wayland connection
+    // that nobody offered. Where the environment names neither, both are tried as SDL would,
+    // each at its default place, so that the failure is SDL's own.
     const char* named = std::getenv("SDL_VIDEODRIVER");
-    if (named != nullptr && *named != '\0') {
-        return;
-    }
-    std::string drivers;
-    for (const auto& [driver, variable] :
-         {std::pair{"x11", "DISPLAY"}, std::pair{"wayland", "WAYLAND_DISPLAY"}}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            drivers += drivers.empty() ? driver : std::string{","} + driver;
+    const bool userChoice = named != nullptr && *named != '\0';
+    std::vector<std::string> drivers;
+    if (userChoice) {
+        drivers = SplitList(named);
+    } else {
+        for (const auto& [driver, variable] :
+             {std::pair{"x11", "DISPLAY"}, std::pair{"wayland", "WAYLAND_DISPLAY"}}) {
+            const char* value = std::getenv(variable);
+            if (value != nullptr && *value != '\0') {
+                drivers.emplace_back(driver);
+            }
+        }
+        if (drivers.empty()) {
+            drivers = {"x11", "wayland"};
         }
     }
-    if (!drivers.empty()) {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    std::optional<std::string> waylandProblem;
+    if (std::ranges::any_of(drivers, IsWayland)) {
+        waylandProblem = WaylandDisplayProblem();
+        if (waylandProblem) {
+            std::erase_if(drivers, IsWayland);
+            if (drivers.empty()) {
+                throw std::runtime_error("cannot open a window: " + *waylandProblem);
+            }
+        }
     }
+    if (!userChoice || waylandProblem) {
+        std::string list;
+        for (const std::string& driver : drivers) {
+            list += list.empty() ? driver : "," + driver;
+        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, list.c_str(), SDL_HINT_OVERRIDE);
+    }
+    return waylandProblem;
 }
 
 bool RealDisplayDriver(std::string_view driver) {
@@ -62,10 +110,11 @@ bool RealDisplayDriver(std::string_view driver) {
 
 WindowPlatform::WindowPlatform(SoundOutput sound, const char* fontPath)
     : pixels_(LoadConsoleFont(fontPath)) {
-    SetVideoHints();
+    const std::optional<std::string> waylandProblem = SetVideoHints();
     video_.emplace(SDL_INIT_VIDEO);
     if (!video_->Ready()) {
-        throw std::runtime_error(std::string{"cannot open a window: "} + SDL_GetError());
+        throw std::runtime_error(std::string{"cannot open a window: "} + SDL_GetError() +
+                                 (waylandProblem ? "; " + *waylandProblem : ""));
     }
     // When no display answers, SDL falls back to a driver that draws in memory only: the game
     // would run where nobody sees it.
@@ -73,6 +122,12 @@ WindowPlatform::WindowPlatform(SoundOutput sound, const char* fontPath)
         throw std::runtime_error(std::string{"cannot open a window: no X11 or Wayland display "
                                              "answers (SDL offered its \""} +
                                  SDL_GetCurrentVideoDriver() + "\" driver)");
+    }
+    onWayland_ = std::string_view{SDL_GetCurrentVideoDriver()} == "wayland";
+    onX11_ = std::string_view{SDL_GetCurrentVideoDriver()} == "x11";
+    if (onX11_) {
+        // For the X server's time of each key press, which SDL's key events do not carry.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     window_.emplace();
     SDL_StartTextInput();
@@ -103,11 +158,20 @@ void WindowPlatform::Deliver(KeyQueue& keys, std::optional<Key> key) {
 void WindowPlatform::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
     switch (event.type) {
         case SDL_QUIT:
-            // Closing the window leaves the program as Esc between games does.
-            endRequest_ = ProgramEnd::WithStatus(0);
+            // SDL asks to quit after the close request of its last window, which has set the
+            // end already, and on Wayland once the connection to the compositor has failed:
+            // that connection cannot be made again. (On X11 a lost connection ends the
+            // process in Xlib's handler, before any event.)
+            if (!endRequest_ && onWayland_) {
+                std::fputs("noughts: the connection to the display was lost\n", stderr);
+                endRequest_ = ProgramEnd::WithStatus(1);
+            } else if (!endRequest_) {
+                endRequest_ = ProgramEnd::WithStatus(0);
+            }
             return;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                // Closing the window leaves the program as Esc between games does.
                 endRequest_ = ProgramEnd::WithStatus(0);
             } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 window_->Resized();
@@ -121,10 +185,22 @@ void WindowPlatform::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
             if (action.kind == KeyAction::Kind::key) {
                 Deliver(keys, action.key);
             } else if (action.kind == KeyAction::Kind::toggleFullScreen) {
-                window_->FullScreenKeyPressed(event.key.timestamp, event.key.repeat != 0);
+                // SDL's own time of an event is when it was taken from the display, which
+                // lags while a toggle waits for the window manager's answer; the X server's
+                // is when the key went down.
+                window_->FullScreenKeyPressed(onX11_ ? keyPressServerMs_ : event.key.timestamp,
+                                              event.key.repeat != 0);
             }
             return;
         }
+        case SDL_SYSWMEVENT:
+            // Comes before the SDL event that SDL makes of the same X event.
+            if (event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                event.syswm.msg->msg.x11.event.type == KeyPress) {
+                keyPressServerMs_ =
+                    static_cast<std::uint32_t>(event.syswm.msg->msg.x11.event.xkey.time);
+            }
+            return;
         case SDL_TEXTINPUT:
             if (swallowText_) {
                 swallowText_ = false;
@@ -161,8 +237,7 @@ std::optional<PitDuration> WindowPlatform::NextWake() {
     if (!textMode_) {
         return std::nullopt;
     }
-    const auto change =
-        pixels_.NextChange(host_->SinceStart(std::chrono::steady_clock::now()));
+    const auto change = pixels_.NextChange(host_->SinceStart(std::chrono::steady_clock::now()));
     return change ? std::optional{FromNanosecondsCeil(*change)} : std::nullopt;
 }
 
@@ -177,8 +252,9 @@ void WindowPlatform::Sleep(std::optional<Wake> wake) {
         // A blink may come a fraction of a millisecond late; rounded up, SDL's wait does not
         // wake before it. A deadline's wait stops short of it, to be slept out exactly.
         const auto timeout =
-            wake->onTime ? std::chrono::duration_cast<std::chrono::milliseconds>(left - sdlWaitMargin)
-                         : std::chrono::ceil<std::chrono::milliseconds>(left);
+            wake->onTime
+                ? std::chrono::duration_cast<std::chrono::milliseconds>(left - sdlWaitMargin)
+                : std::chrono::ceil<std::chrono::milliseconds>(left);
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<std::int64_t>(0, timeout.count())));
         return;
     }

@@ -69,6 +69,9 @@ private:
     std::optional<NativeHost> host_{};
     std::uint32_t signalEvent_ = 0;  // the SDL event type that carries a termination signal
     std::optional<ProgramEnd> endRequest_{};
+    bool onWayland_ = false;              // SDL's video runs on its Wayland driver
+    bool onX11_ = false;                  // or on its X11 driver
+    std::uint32_t keyPressServerMs_ = 0;  // the X server's time of the last key press
     bool textMode_ = false;
     // The text event that follows a key press whose key it already gave.
     bool swallowText_ = false;

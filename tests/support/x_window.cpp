@@ -64,29 +64,32 @@ bool Mapped(Display* display, Window window) {
            attributes.map_state == IsViewable;
 }
 
-std::optional<Window> WaitForWindowOf(Display* display, pid_t pid, std::chrono::milliseconds limit,
-                                      std::chrono::milliseconds step) {
+std::optional<Window> FindWindowOf(Display* display, pid_t pid) {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        std::optional<Window> found;
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) !=
-            0) {
-            for (unsigned int i = 0; i < count && !found; ++i) {
-                if (CardinalProperty(display, children[i], pidAtom) == pid &&
-                    Mapped(display, children[i])) {
-                    found = children[i];
-                }
-            }
-            if (children != nullptr) {
-                XFree(children);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::optional<Window> found;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            if (CardinalProperty(display, children[i], pidAtom) == pid &&
+                Mapped(display, children[i])) {
+                found = children[i];
             }
         }
-        if (found) {
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    return found;
+}
+
+std::optional<Window> WaitForWindowOf(Display* display, pid_t pid, std::chrono::milliseconds limit,
+                                      std::chrono::milliseconds step) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (const std::optional<Window> found = FindWindowOf(display, pid)) {
             return found;
         }
         std::this_thread::sleep_for(step);

@@ -24,6 +24,8 @@ Display* OpenDisplay(const std::string& name);
 std::optional<long> CardinalProperty(Display* display, Window window, Atom property);
 // Whether `window` still exists and is mapped.
 bool Mapped(Display* display, Window window);
+// The mapped top-level window of process `pid` (by its _NET_WM_PID), if there is one now.
+std::optional<Window> FindWindowOf(Display* display, pid_t pid);
 // The mapped top-level window of process `pid` (by its _NET_WM_PID), looked for every `step`
 // for at most `limit`.
 std::optional<Window> WaitForWindowOf(Display* display, pid_t pid, std::chrono::milliseconds limit,

@@ -87,7 +87,9 @@ void SetFullScreen(Display* display, const Atoms& atoms, Window window, bool ful
     }
 }
 
-void Handle(Display* display, const Atoms& atoms, const XEvent& event, Former& former) {
+// Returns whether the event was a request to change the full-screen state.
+bool Handle(Display* display, const Atoms& atoms, const XEvent& event, Former& former,
+            std::chrono::milliseconds answerDelay) {
     switch (event.type) {
         case MapRequest:
             XMapWindow(display, event.xmaprequest.window);
@@ -123,19 +125,25 @@ void Handle(Display* display, const Atoms& atoms, const XEvent& event, Former& f
                 const bool isFull = former.count(message.window) != 0;
                 if (action == stateAdd || action == stateRemove || action == stateToggle) {
                     const bool full = action == stateAdd || (action == stateToggle && !isFull);
+                    // Real time passes here on purpose: a manager that is slow to answer.
+                    std::this_thread::sleep_for(answerDelay);
                     SetFullScreen(display, atoms, message.window, full, former);
                 }
+                return true;
             }
             break;
         }
         default:
             break;
     }
+    return false;
 }
 
 }  // namespace
 
-StandInWindowManager::StandInWindowManager(const std::string& display) : display_(display) {
+StandInWindowManager::StandInWindowManager(const std::string& display,
+                                           std::chrono::milliseconds answerDelay)
+    : display_(display) {
     if (pipe2(stopFds_, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
@@ -146,16 +154,27 @@ StandInWindowManager::StandInWindowManager(const std::string& display) : display
                  SubstructureRedirectMask | SubstructureNotifyMask);
     Announce(connection, Atoms{connection});
     XSync(connection, False);
-    thread_ = std::thread([this, connection] {
+    thread_ = std::thread([this, connection, answerDelay] {
         const Atoms atoms{connection};
         Former former;
+        int handled = 0;
         for (;;) {
             while (XPending(connection) > 0) {
                 XEvent event{};
                 XNextEvent(connection, &event);
-                Handle(connection, atoms, event, former);
+                handled += Handle(connection, atoms, event, former, answerDelay) ? 1 : 0;
             }
-            XFlush(connection);
+            // Told once the server has carried the answers out.
+            XSync(connection, False);
+            {
+                const std::lock_guard lock(mutex_);
+                fullScreenRequests_ = handled;
+            }
+            answered_.notify_all();
+            // The sync may have read events into the queue, where poll does not see them.
+            if (QLength(connection) > 0) {
+                continue;
+            }
             pollfd fds[2] = {{ConnectionNumber(connection), POLLIN, 0}, {stopFds_[0], POLLIN, 0}};
             poll(fds, 2, -1);
             if ((fds[1].revents & POLLIN) != 0) {
@@ -164,6 +183,11 @@ StandInWindowManager::StandInWindowManager(const std::string& display) : display
         }
         XCloseDisplay(connection);
     });
+}
+
+bool StandInWindowManager::WaitForFullScreenRequests(int total, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return answered_.wait_for(lock, limit, [&] { return fullScreenRequests_ >= total; });
 }
 
 StandInWindowManager::~StandInWindowManager() {

@@ -2,6 +2,9 @@
 
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -16,14 +19,25 @@ namespace noughts::window_test {
 // of its own with a connection of its own from construction to destruction.
 class StandInWindowManager {
 public:
-    explicit StandInWindowManager(const std::string& display);
+    // `answerDelay`: how long it takes to answer a full-screen request, as a manager on a
+    // busy desktop may.
+    explicit StandInWindowManager(const std::string& display,
+                                  std::chrono::milliseconds answerDelay = {});
     ~StandInWindowManager();
     StandInWindowManager(const StandInWindowManager&) = delete;
     StandInWindowManager& operator=(const StandInWindowManager&) = delete;
 
+    // Waits until the manager has answered `total` requests for a change of the full-screen
+    // state since it started, and the X server has carried its answers out; false when that
+    // has not happened within `limit`.
+    bool WaitForFullScreenRequests(int total, std::chrono::milliseconds limit);
+
 private:
     std::string display_;
     int stopFds_[2] = {-1, -1};
+    std::mutex mutex_{};  // guards fullScreenRequests_
+    std::condition_variable answered_{};
+    int fullScreenRequests_ = 0;
     std::thread thread_;
 };
 

@@ -88,8 +88,8 @@ void ExpectEndBy(test::ChildProcess& game, int signalNumber) {
     const auto status = game.WaitEnd(std::chrono::seconds{5});
     ASSERT_TRUE(status) << "still running after signal " << signalNumber
                         << " with the display stopped; it wrote: " << game.Output();
-    ASSERT_TRUE(WIFSIGNALED(*status)) << "signal " << signalNumber << ": status " << *status
-                                      << "; it wrote: " << game.Output();
+    ASSERT_TRUE(WIFSIGNALED(*status))
+        << "signal " << signalNumber << ": status " << *status << "; it wrote: " << game.Output();
     EXPECT_EQ(WTERMSIG(*status), signalNumber);
 }
 
@@ -108,7 +108,10 @@ TEST(WindowEnd, ATerminationSignalEndsTheProgramWhileTheDisplayDoesNotAnswer) {
             ASSERT_TRUE(session.ExpectShown());
         }
         const StoppedServer stopped{session.ServerPid()};
-        // The cursor's next blink draws, and the draw waits for the server's answer.
+        // The cursor's next blink draws, and the draw waits for the server's answer. Real time
+        // must pass here: a stopped server reports nothing, and the blink that makes the
+        // program wait for it is at most one phase of the cursor (16 frames of the 70 Hz
+        // display, under a quarter of a second) away.
         std::this_thread::sleep_for(500ms);
         session.Game().Signal(c.signalNumber);
         ExpectEndBy(session.Game(), c.signalNumber);
@@ -119,8 +122,11 @@ TEST(WindowEnd, ATerminationSignalEndsAStartThatWaitsForTheDisplay) {
     using namespace std::chrono_literals;
     const test::XvfbServer xvfb{1600, 1000};
     const StoppedServer stopped{xvfb.Pid()};
-    test::ChildProcess game = StartGame({NOUGHTS_BINARY, "--window"}, GameEnvironment(xvfb.Display()));
-    // Long enough to be waiting in the connection's handshake, past the font.
+    test::ChildProcess game =
+        StartGame({NOUGHTS_BINARY, "--window"}, GameEnvironment(xvfb.Display()));
+    // Long enough to be waiting in the connection's handshake, past the font. Real time must
+    // pass here: the stopped server takes the connection into the kernel's queue without a
+    // sign that the test could wait on.
     std::this_thread::sleep_for(1s);
     ASSERT_FALSE(game.Ended()) << game.Output();
     game.Signal(SIGTERM);
@@ -130,7 +136,8 @@ TEST(WindowEnd, ATerminationSignalEndsAStartThatWaitsForTheDisplay) {
 TEST(WindowEnd, ALostDisplayEndsTheProgramWithStatus1AndTheGamesOwnLine) {
     using namespace std::chrono_literals;
     test::XvfbServer xvfb{1600, 1000};
-    test::ChildProcess game = StartGame({NOUGHTS_BINARY, "--window"}, GameEnvironment(xvfb.Display()));
+    test::ChildProcess game =
+        StartGame({NOUGHTS_BINARY, "--window"}, GameEnvironment(xvfb.Display()));
     {
         // Gone before the server goes, since Xlib ends any client whose connection breaks.
         XClient x{xvfb.Display()};

@@ -102,7 +102,8 @@ WindowSession::WindowSession(const Options& options)
     : xvfb_(options.screenWidth, options.screenHeight),
       x_(xvfb_.Display()),
       windowManager_(options.windowManager
-                         ? std::optional<StandInWindowManager>{std::in_place, xvfb_.Display()}
+                         ? std::optional<StandInWindowManager>{std::in_place, xvfb_.Display(),
+                                                               options.windowManagerDelay}
                          : std::nullopt),
       started_(RealTimeNow()),
       game_(StartGame(GameArguments(options.arguments),
@@ -113,6 +114,7 @@ WindowSession::WindowSession(const Options& options)
         throw std::runtime_error("no window appeared; the program wrote: " + game_.Output());
     }
     window_ = *window;
+    x_.WatchContents(window_);
     // The game seeds its generator before its window appears.
     replica_.emplace(started_, RealTimeNow());
     x_.Focus(window_);
@@ -156,6 +158,7 @@ std::optional<int> WindowSession::HoldAndExpect(const TypedKey& key,
                                                 std::chrono::milliseconds duration) {
     const auto pressed = std::chrono::steady_clock::now() - steadyStart_;
     KeyDown(key.keysym);
+    // How long a key is held is what the test is about: the X server repeats it meanwhile.
     std::this_thread::sleep_for(duration);
     KeyUp(key.keysym);
     // The X server repeats a held key at most 50 times a second.
@@ -223,10 +226,10 @@ std::optional<WindowSession::Shown> WindowSession::ExpectShownOneOf(
                 }
             }
         }
-        if (std::chrono::steady_clock::now() >= end) {
+        if (!x_.WaitForChange(std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now()))) {
             break;
         }
-        std::this_thread::sleep_for(30ms);
     }
     std::string report = "the window never showed the replica's screen";
     if (!last) {

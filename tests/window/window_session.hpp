@@ -54,6 +54,8 @@ public:
         int screenHeight = 1400;
         // Starts the stand-in window manager before the game, for full screen.
         bool windowManager = false;
+        // How long it takes to answer a full-screen request.
+        std::chrono::milliseconds windowManagerDelay{0};
         std::vector<std::string> arguments = {"--window"};
         // NAME=value settings for the program, in place of the tests' own of the same names.
         std::vector<std::string> environment = {};
@@ -83,6 +85,8 @@ public:
     std::optional<int> ReplicaExitStatus() const;
 
     XClient& X() { return x_; }
+    // The stand-in window manager, where the options asked for one.
+    StandInWindowManager* WindowManager() { return windowManager_ ? &*windowManager_ : nullptr; }
     XClient::Window Window() const { return window_; }
     test::ChildProcess& Game() { return game_; }
     const std::string& Display() const { return xvfb_.Display(); }

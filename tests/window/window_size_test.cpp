@@ -4,8 +4,6 @@
 // centred, the rest in the border colour, every picture pixel a sharp square.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "tests/window/window_session.hpp"
 
 namespace noughts::window_test {
@@ -81,27 +79,48 @@ TEST(WindowSize, WithoutAWindowManagerF11LeavesThePictureLaidOutForTheWindowsRea
     WindowSession session;  // no window manager grants full screen
     ASSERT_TRUE(session.ExpectShown());
     for (int toggle = 1; toggle <= 3; ++toggle) {
+        const int draws = session.X().WholeDraws();
         session.Type({{"F11", std::nullopt}});
-        // Whatever size the window has now, the picture must fit it.
-        std::this_thread::sleep_for(300ms);
+        // SDL asks for full screen, waits a little for a window manager's answer that nobody
+        // gives, then takes the new size for granted, and the program draws the window whole,
+        // laid out anew. Whatever size the window has now, the picture must fit it.
+        EXPECT_TRUE(session.X().WaitUntil(
+            [&] {
+                return session.X().FullScreenRequests() >= toggle &&
+                       session.X().WholeDraws() > draws;
+            },
+            5s))
+            << "F11 number " << toggle << " was not answered by a whole draw";
         EXPECT_TRUE(session.ExpectShown()) << "after F11 number " << toggle;
     }
 }
 
-TEST(WindowSize, TwoF11PressesAtOnceLeaveTheWindowAsItWas) {
-    WindowSession::Options options;
-    options.windowManager = true;
-    WindowSession session{options};
-    ASSERT_TRUE(session.ExpectShown());
-    const auto windowed = session.X().GeometryOf(session.Window());
-    ASSERT_TRUE(windowed);
+// Types F11 twice at once, five times over; each time the window must end as it was.
+void ExpectEachPairLeavesTheWindow(WindowSession& session, const Geometry& windowed) {
     for (int pair = 1; pair <= 5; ++pair) {
         session.Type({{"F11", std::nullopt}, {"F11", std::nullopt}}, 0ms);
-        // The window manager's answers to both come after both requests.
-        std::this_thread::sleep_for(500ms);
-        EXPECT_TRUE(session.X().WaitForGeometry(session.Window(), *windowed, 5s))
+        // Both requests answered, in the order they came.
+        EXPECT_TRUE(session.WindowManager()->WaitForFullScreenRequests(2 * pair, 5s))
+            << "pair " << pair;
+        EXPECT_TRUE(session.X().WaitForGeometry(session.Window(), windowed, 5s))
             << "pair " << pair << "; the program wrote: " << session.Game().Output();
         EXPECT_TRUE(session.ExpectShown()) << "pair " << pair;
+    }
+}
+
+TEST(WindowSize, TwoF11PressesAtOnceLeaveTheWindowAsItWas) {
+    // Also with a window manager slow to answer: the program waits for its answer to the first
+    // press before it takes the second from the display.
+    for (const auto delay : {0ms, 80ms}) {
+        SCOPED_TRACE(std::to_string(delay.count()) + " ms to answer");
+        WindowSession::Options options;
+        options.windowManager = true;
+        options.windowManagerDelay = delay;
+        WindowSession session{options};
+        ASSERT_TRUE(session.ExpectShown());
+        const auto windowed = session.X().GeometryOf(session.Window());
+        ASSERT_TRUE(windowed);
+        ExpectEachPairLeavesTheWindow(session, *windowed);
     }
 }
 
@@ -111,14 +130,15 @@ TEST(WindowSize, F11HeldDownTogglesOnce) {
     WindowSession session{options};
     ASSERT_TRUE(session.ExpectShown());
     const Geometry fullScreen{0, 0, options.screenWidth, options.screenHeight};
+    session.X().CountKeyPresses(session.Window());
     session.KeyDown("F11");
     EXPECT_TRUE(session.X().WaitForGeometry(session.Window(), fullScreen, 5s));
     // Past the X server's auto-repeat delay, while it repeats the key many times, the window
-    // stays in full screen.
-    std::this_thread::sleep_for(700ms);
-    for (int look = 0; look < 20; ++look) {
-        EXPECT_EQ(session.X().GeometryOf(session.Window()), fullScreen) << "look " << look;
-        std::this_thread::sleep_for(40ms);
+    // stays in full screen: looked at after each of 20 repeats.
+    for (int repeat = 1; repeat <= 20; ++repeat) {
+        ASSERT_TRUE(session.X().WaitUntil([&] { return session.X().KeyPresses() > repeat; }, 5s))
+            << "the X server repeated the key " << session.X().KeyPresses() - 1 << " times";
+        EXPECT_EQ(session.X().GeometryOf(session.Window()), fullScreen) << "repeat " << repeat;
     }
     session.KeyUp("F11");
     EXPECT_TRUE(session.ExpectShown());

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/window/window_session.hpp"
 
@@ -63,10 +65,82 @@ TEST(WindowStart, ADisplaySetButUnusableFailsInOneLineInsteadOfAnInvisibleWindow
         SCOPED_TRACE(display);
         for (const std::vector<std::string>& arguments :
              {std::vector<std::string>{}, std::vector<std::string>{"--window"}}) {
-            ExpectOneLineFailure(arguments, display, "noughts: cannot open a window: ",
-                                 {"SDL_VIDEODRIVER="});
+            ExpectOneLineFailure(arguments, display,
+                                 "noughts: cannot open a window: ", {"SDL_VIDEODRIVER="});
         }
     }
+}
+
+TEST(WindowStart, AWaylandDisplayThatCannotBeReachedFailsInTheGamesOwnLineAlone) {
+    // libwayland writes its own complaint to standard error where it finds no runtime folder
+    // to look for the display in; the program finds that out first.
+    const std::string folder = ::testing::TempDir();
+    struct Case {
+        const char* what;
+        std::vector<std::string> settings;
+    };
+    for (const Case& c : {
+             Case{"a name without a runtime folder",
+                  {"WAYLAND_DISPLAY=garbage", "XDG_RUNTIME_DIR="}},
+             Case{"a runtime folder that is no path",
+                  {"WAYLAND_DISPLAY=garbage", "XDG_RUNTIME_DIR=run"}},
+             Case{"a name that is not in the runtime folder",
+                  {"WAYLAND_DISPLAY=garbage", "XDG_RUNTIME_DIR=" + folder}},
+             Case{"Wayland chosen, no display named and no runtime folder",
+                  {"SDL_VIDEODRIVER=wayland", "XDG_RUNTIME_DIR="}},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> settings = {"SDL_VIDEODRIVER="};
+        settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+        ExpectOneLineFailure({"--window"}, "", "noughts: cannot open a window: ", settings);
+    }
+}
+
+TEST(WindowStart, AnUnusableWaylandDisplayBesideAnXDisplayLeavesTheWindowOnXWithNothingWritten) {
+    for (const std::vector<std::string>& settings :
+         {std::vector<std::string>{"WAYLAND_DISPLAY=garbage", "XDG_RUNTIME_DIR="},
+          std::vector<std::string>{"WAYLAND_DISPLAY=garbage"}}) {
+        SCOPED_TRACE(settings.size());
+        WindowSession::Options options;
+        options.environment = settings;
+        options.environment.push_back("SDL_VIDEODRIVER=");
+        WindowSession session{options};
+        ASSERT_TRUE(session.ExpectShown());
+        session.X().RequestClose(session.Window());
+        const auto status = session.WaitExit();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        EXPECT_EQ(session.Game().Output(), "");
+    }
+}
+
+TEST(WindowStart, WithoutASoundCardOrServerTheWindowPlaysSilentAndWritesNothing) {
+    // No sound server in an empty runtime folder, none to be started for the program, and
+    // this machine has no sound card; SDL picks its audio driver itself.
+    const std::string folder =
+        ::testing::TempDir() + "noughts-no-sound-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    {
+        std::ofstream file{folder + "/client.conf"};
+        file << "autospawn = no\n";
+    }
+    WindowSession::Options options;
+    options.environment = {"SDL_AUDIODRIVER=", "XDG_RUNTIME_DIR=" + folder, "HOME=" + folder,
+                           "PULSE_CLIENTCONFIG=" + folder + "/client.conf"};
+    {
+        WindowSession session{options};
+        ASSERT_TRUE(session.ExpectShown());
+        // A refused answer beeps, which opens the sound output.
+        session.Type({Characters("x")[0], Enter()});
+        ASSERT_TRUE(session.ExpectShown());
+        session.X().RequestClose(session.Window());
+        const auto status = session.WaitExit();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        EXPECT_EQ(session.Game().Output(), "");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(WindowStart, TheWindowCarriesTheGamesIcon) {
@@ -78,7 +152,9 @@ TEST(WindowStart, TheWindowCarriesTheGamesIcon) {
     ASSERT_EQ(icon[0], 64u);
     ASSERT_EQ(icon[1], 64u);
     ASSERT_EQ(icon.size(), 2u + 64u * 64u);
-    const auto at = [&icon](int x, int y) { return icon[2 + static_cast<std::size_t>(y) * 64 + x]; };
+    const auto at = [&icon](int x, int y) {
+        return icon[2 + static_cast<std::size_t>(y) * 64 + x];
+    };
     EXPECT_EQ(at(0, 0) >> 24, 0u) << "the corner is transparent";
     EXPECT_EQ(at(5, 32), 0xFFAA5500u) << "the brown background";
     EXPECT_EQ(at(32, 32), 0xFF55FFFFu) << "the middle cross, light cyan";

@@ -2,11 +2,13 @@
 
 #include "tests/window/x_client.hpp"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 
-#include <thread>
+#include <stdexcept>
 
 #include "tests/support/x_window.hpp"
 
@@ -19,15 +21,92 @@ XClient::XClient(const std::string& display) {
     // know before its first call.
     XInitThreads();
     display_ = test::OpenDisplay(display);
+    int errorBase = 0;
+    if (XDamageQueryExtension(display_, &damageEventBase_, &errorBase) == 0) {
+        throw std::runtime_error("the X server has no DAMAGE extension");
+    }
+    stateAtom_ = XInternAtom(display_, "_NET_WM_STATE", False);
+    fullScreenAtom_ = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+    // The windows that come and go, and the messages that clients send to the window manager.
+    Select(DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+void XClient::Select(Window window, long mask) {
+    long all = mask;
+    for (auto& [selected, selectedMask] : masks_) {
+        if (selected == window) {
+            selectedMask |= mask;
+            all = selectedMask;
+        }
+    }
+    if (all == mask) {
+        masks_.emplace_back(window, mask);
+    }
+    XSelectInput(display_, window, all);
+}
+
+bool XClient::NextEvent(std::chrono::steady_clock::time_point end) {
+    while (XPending(display_) == 0) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd readable{ConnectionNumber(display_), POLLIN, 0};
+        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) == 0) {
+            return false;
+        }
+    }
+    XEvent event{};
+    XNextEvent(display_, &event);
+    if (event.type == damageEventBase_ + XDamageNotify) {
+        const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        if (damage.drawable == watched_) {
+            changed_ = true;
+            wholeDraws_ += damage.area.x == 0 && damage.area.y == 0 &&
+                                   damage.area.width == damage.geometry.width &&
+                                   damage.area.height == damage.geometry.height
+                               ? 1
+                               : 0;
+        }
+    } else if (event.type == ClientMessage && event.xclient.message_type == stateAtom_ &&
+               (static_cast<unsigned long>(event.xclient.data.l[1]) == fullScreenAtom_ ||
+                static_cast<unsigned long>(event.xclient.data.l[2]) == fullScreenAtom_)) {
+        ++fullScreenRequests_;
+    } else if (event.type == KeyPress) {
+        ++keyPresses_;
+    }
+    return true;
+}
+
+bool XClient::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (!NextEvent(end)) {
+            return done();
+        }
+    }
+    return true;
+}
+
+void XClient::CountKeyPresses(Window window) {
+    Select(window, KeyPressMask);
+    XSync(display_, False);
 }
 
 XClient::~XClient() {
+    // A window that went took its damage object with it; the server's error about that is
+    // passed over.
+    if (damage_ != 0) {
+        XDamageDestroy(display_, damage_);
+    }
     XCloseDisplay(display_);
 }
 
 std::optional<XClient::Window> XClient::WaitForWindowOf(pid_t pid,
                                                         std::chrono::milliseconds limit) {
-    return test::WaitForWindowOf(display_, pid, limit, 20ms);
+    // Looked for again whenever a top-level window comes, goes, is mapped or changes.
+    std::optional<Window> found;
+    WaitUntil([&] { return (found = test::FindWindowOf(display_, pid)).has_value(); }, limit);
+    return found;
 }
 
 std::vector<XClient::Window> XClient::TopLevelWindows() {
@@ -64,14 +143,27 @@ std::optional<Geometry> XClient::GeometryOf(Window window) {
 
 bool XClient::WaitForGeometry(Window window, const Geometry& geometry,
                               std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (GeometryOf(window) != geometry) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
+    // Looked at again after each change of the window's structure.
+    Select(window, StructureNotifyMask);
+    XSync(display_, False);
+    return WaitUntil([&] { return GeometryOf(window) == geometry; }, limit);
+}
+
+void XClient::WatchContents(Window window) {
+    if (damage_ != 0) {
+        XDamageDestroy(display_, damage_);
     }
-    return true;
+    // Every rectangle drawn is reported, so that a whole draw is told from a part's.
+    damage_ = XDamageCreate(display_, window, XDamageReportRawRectangles);
+    watched_ = window;
+    changed_ = false;
+    XSync(display_, False);
+}
+
+bool XClient::WaitForChange(std::chrono::milliseconds limit) {
+    const bool changed = WaitUntil([this] { return changed_; }, limit);
+    changed_ = false;
+    return changed;
 }
 
 std::optional<Capture> XClient::Grab(Window window) {

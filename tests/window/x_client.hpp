@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -56,6 +58,24 @@ public:
     std::optional<Geometry> GeometryOf(Window window);
     // Waits until the window has `geometry`; returns whether it came within `limit`.
     bool WaitForGeometry(Window window, const Geometry& geometry, std::chrono::milliseconds limit);
+    // From now on, notes every change of `window`'s pixels (through XDamage), in place of the
+    // window watched before.
+    void WatchContents(Window window);
+    // Waits until the watched window's pixels have changed since it was first watched or since
+    // the last change this returned for; false when none came within `limit`. A capture taken
+    // after this returns shows at least that change.
+    bool WaitForChange(std::chrono::milliseconds limit);
+    // How many times the watched window was drawn whole, every pixel of it at once.
+    int WholeDraws() const { return wholeDraws_; }
+    // How many requests for a change of a window's full-screen state (EWMH _NET_WM_STATE
+    // messages to the root window) any client has sent since this connection was made.
+    int FullScreenRequests() const { return fullScreenRequests_; }
+    // From now on, counts the key presses that reach `window`, the X server's repeats too.
+    void CountKeyPresses(Window window);
+    int KeyPresses() const { return keyPresses_; }
+    // Takes the server's events as they come, until `done` holds; false when it does not
+    // within `limit`.
+    bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
     // The window's pixels as the server holds them; nullopt when it cannot be read (not
     // mapped, or partly off the screen).
     std::optional<Capture> Grab(Window window);
@@ -70,7 +90,22 @@ public:
     void RequestClose(Window window);
 
 private:
+    // Takes the next event, waiting for it until `end`; false when none came. Counts it.
+    bool NextEvent(std::chrono::steady_clock::time_point end);
+    // Asks for the structure changes of `window` (and its key presses, where counted).
+    void Select(Window window, long mask);
+
     _XDisplay* display_ = nullptr;
+    int damageEventBase_ = -1;
+    unsigned long damage_ = 0;  // the XDamage object of the watched window, or 0
+    Window watched_ = 0;
+    bool changed_ = false;  // the watched window changed since WaitForChange last returned
+    int wholeDraws_ = 0;
+    unsigned long stateAtom_ = 0;
+    unsigned long fullScreenAtom_ = 0;
+    int fullScreenRequests_ = 0;
+    int keyPresses_ = 0;
+    std::vector<std::pair<Window, long>> masks_{};  // what this connection asked for, by window
 };
 
 }  // namespace noughts::window_test
