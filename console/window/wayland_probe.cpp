@@ -17,23 +17,15 @@
 #include <string_view>
 #include <vector>
 
+#include "console/window/wayland_wire.hpp"
+
 namespace noughts {
 
 namespace {
 
-// The Wayland wire protocol: every message is a header of two 32-bit words in the host's
-// byte order, the object's id and (size in bytes << 16 | opcode), then its arguments, each a
-// 32-bit word but for strings: a length that counts the closing NUL, then the bytes, padded to
-// a whole word.
-constexpr std::uint32_t displayId = 1;   // wl_display, which every connection starts with
-constexpr std::uint32_t registryId = 2;  // wl_registry, from wl_display.get_registry
-constexpr std::uint32_t callbackId = 3;  // wl_callback, from wl_display.sync
+// The requests of wl_display (object 1) that the probe sends.
 constexpr std::uint16_t syncOpcode = 0;
 constexpr std::uint16_t getRegistryOpcode = 1;
-constexpr std::uint16_t displayErrorOpcode = 0;
-constexpr std::uint16_t registryGlobalOpcode = 0;
-constexpr std::uint16_t callbackDoneOpcode = 0;
-constexpr std::size_t headerBytes = 8;
 
 // Closes the descriptor when the probe is done with it, whichever way.
 class Descriptor {
@@ -52,12 +44,6 @@ private:
     int fd_;
 };
 
-std::uint32_t Word(const std::uint8_t* bytes) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
 // Where libwayland's wl_display_connect looks for the display, or nullopt with `problem` set.
 std::optional<std::string> SocketPath(std::string& problem) {
     const char* variable = std::getenv("WAYLAND_DISPLAY");
@@ -74,53 +60,18 @@ std::optional<std::string> SocketPath(std::string& problem) {
     return std::string{folder} + "/" + name;
 }
 
-// What the display's answer to get_registry and sync said: whether a seat was among the
-// globals, or that the display refused the requests.
-struct Answer {
-    bool seat = false;
-    bool refused = false;
-};
-
-// Reads messages until the sync's callback is done. Returns nullopt when the display closed
-// the connection or did not answer within `limit`.
-std::optional<Answer> ReadAnswer(int fd, std::chrono::milliseconds limit) {
+// Reads messages until the answer is complete. Returns nullopt when the display closed the
+// connection or did not answer within `limit`.
+std::optional<RegistryAnswer> ReadAnswer(int fd, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     std::vector<std::uint8_t> received;
-    Answer answer;
+    RegistryAnswer answer;
     for (;;) {
-        std::size_t at = 0;
-        while (received.size() - at >= headerBytes) {
-            const std::uint8_t* message = received.data() + at;
-            const std::uint32_t object = Word(message);
-            const std::uint32_t sizeAndOpcode = Word(message + 4);
-            const std::size_t size = sizeAndOpcode >> 16;
-            const auto opcode = static_cast<std::uint16_t>(sizeAndOpcode & 0xFFFF);
-            if (size < headerBytes) {
-                return std::nullopt;
-            }
-            if (received.size() - at < size) {
-                break;
-            }
-            if (object == callbackId && opcode == callbackDoneOpcode) {
-                return answer;
-            }
-            if (object == displayId && opcode == displayErrorOpcode) {
-                answer.refused = true;
-                return answer;
-            }
-            // wl_registry.global: name, interface, version.
-            if (object == registryId && opcode == registryGlobalOpcode && size >= headerBytes + 8) {
-                const std::size_t length = Word(message + headerBytes + 4);
-                if (length > 0 && headerBytes + 8 + length <= size) {
-                    const std::string_view interface {
-                        reinterpret_cast<const char*>(message + headerBytes + 8), length - 1
-                    };
-                    answer.seat = answer.seat || interface == "wl_seat";
-                }
-            }
-            at += size;
+        const std::size_t read = ReadRegistryMessages(received, answer);
+        if (answer.state != RegistryAnswer::State::waiting) {
+            return answer;
         }
-        received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(at));
+        received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(read));
 
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
@@ -169,17 +120,17 @@ std::optional<std::string> WaylandDisplayProblem(std::chrono::milliseconds limit
     }
 
     const std::array<std::uint32_t, 6> requests = {
-        displayId, (12u << 16) | getRegistryOpcode, registryId,
-        displayId, (12u << 16) | syncOpcode,        callbackId};
+        waylandDisplayId, (12u << 16) | getRegistryOpcode, waylandRegistryId,
+        waylandDisplayId, (12u << 16) | syncOpcode,        waylandCallbackId};
     if (send(socket.Get(), requests.data(), sizeof requests, MSG_NOSIGNAL) !=
         static_cast<ssize_t>(sizeof requests)) {
         return "the Wayland display at " + *path + " closed the connection";
     }
-    const std::optional<Answer> answer = ReadAnswer(socket.Get(), limit);
-    if (!answer) {
+    const std::optional<RegistryAnswer> answer = ReadAnswer(socket.Get(), limit);
+    if (!answer || answer->state == RegistryAnswer::State::malformed) {
         return "the Wayland display at " + *path + " does not answer";
     }
-    if (answer->refused) {
+    if (answer->state == RegistryAnswer::State::refused) {
         return "the Wayland display at " + *path + " refused the window's first requests";
     }
     if (!answer->seat) {
