@@ -20,13 +20,13 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/terminal/colour_mapping.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/x_window.hpp"
 #include "tests/support/xvfb_server.hpp"
+#include "tests/window/x_client.hpp"
 
 namespace noughts {
 namespace {
@@ -74,6 +74,23 @@ std::uint32_t MostCommon(const std::map<std::uint32_t, int>& counts) {
     return std::max_element(counts.begin(), counts.end(),
                             [](const auto& a, const auto& b) { return a.second < b.second; })
         ->first;
+}
+
+// The cells of an 80 x 25 capture that show something on their background.
+int TextCells(const Capture& capture) {
+    const int cellWidth = capture.width / columns;
+    const int cellHeight = capture.height / rows;
+    int cells = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            cells +=
+                ColourCounts(capture, column * cellWidth, row * cellHeight, cellWidth, cellHeight)
+                            .size() > 1
+                    ? 1
+                    : 0;
+        }
+    }
+    return cells;
 }
 
 std::string ReadText(const std::string& path) {
@@ -127,24 +144,34 @@ TEST_P(XtermColours, TheTitleShowsOnBrownAndEveryTextStandsOutFromItsBackground)
         return "; xterm said: " + xterm.Output() + "; the game said: " + ReadText(gameErrors);
     };
 
-    const auto window = test::WaitForWindowOf(display, xterm.Pid(), 20s, 20ms);
+    window_test::XClient x(server.Display());
+    const auto window = x.WaitForWindowOf(xterm.Pid(), 20s);
     ASSERT_TRUE(window) << "no xterm window" << said();
 
-    // The title is drawn once; two captures alike a moment apart, on a screen that is no
-    // longer xterm's own white, show it whole.
+    // The title is drawn once; each change of the window's pixels is looked at, until it is
+    // no longer xterm's own white and shows the title's many cells of text.
+    x.WatchContents(*window);
     std::optional<Capture> shown;
+    const auto titleShown = [&] {
+        const auto grabbed = Grab(display, *window);
+        if (!grabbed || grabbed->pixels.empty() || grabbed->width % columns != 0 ||
+            grabbed->height % rows != 0 ||
+            MostCommon(ColourCounts(*grabbed, 0, 0, grabbed->width, grabbed->height)) == 0xFFFFFF ||
+            TextCells(*grabbed) <= 200) {
+            return false;
+        }
+        shown = grabbed;
+        return true;
+    };
     const auto end = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < end) {
-        const auto first = Grab(display, *window);
-        std::this_thread::sleep_for(300ms);
-        const auto second = Grab(display, *window);
-        if (first && second && first == second && !first->pixels.empty() &&
-            MostCommon(ColourCounts(*first, 0, 0, first->width, first->height)) != 0xFFFFFF) {
-            shown = second;
+    while (!titleShown()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !x.WaitForChange(left)) {
             break;
         }
     }
-    ASSERT_TRUE(shown) << "the title did not settle" << said();
+    ASSERT_TRUE(shown) << "the title was not shown" << said();
     ASSERT_EQ(shown->width % columns, 0) << shown->width;
     ASSERT_EQ(shown->height % rows, 0) << shown->height;
     const int cellWidth = shown->width / columns;
