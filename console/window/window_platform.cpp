@@ -100,6 +100,12 @@ void WindowPlatform::Deliver(KeyQueue& keys, std::optional<Key> key) {
     typed_ = true;
 }
 
+void WindowPlatform::Point(KeyQueue& keys, PointerEvent::Action action, int x, int y) {
+    const auto cell = window_->CellAt(x, y);
+    PointAt(keys, PointerEvent{action, cell ? cell->first : 0, cell ? cell->second : 0}, Sound());
+    typed_ = true;
+}
+
 void WindowPlatform::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
     switch (event.type) {
         case SDL_QUIT:
@@ -125,6 +131,21 @@ void WindowPlatform::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
             }
             return;
         }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // The first button; SDL gives a pen or a finger on a touch screen as that too.
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                Point(keys,
+                      event.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Action::press
+                                                        : PointerEvent::Action::release,
+                      event.button.x, event.button.y);
+            }
+            return;
+        case SDL_MOUSEMOTION:
+            if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
+                Point(keys, PointerEvent::Action::move, event.motion.x, event.motion.y);
+            }
+            return;
         case SDL_TEXTINPUT:
             if (swallowText_) {
                 swallowText_ = false;
@@ -161,8 +182,7 @@ std::optional<PitDuration> WindowPlatform::NextWake() {
     if (!textMode_) {
         return std::nullopt;
     }
-    const auto change =
-        pixels_.NextChange(host_->SinceStart(std::chrono::steady_clock::now()));
+    const auto change = pixels_.NextChange(host_->SinceStart(std::chrono::steady_clock::now()));
     return change ? std::optional{FromNanosecondsCeil(*change)} : std::nullopt;
 }
 
@@ -177,8 +197,9 @@ void WindowPlatform::Sleep(std::optional<Wake> wake) {
         // A blink may come a fraction of a millisecond late; rounded up, SDL's wait does not
         // wake before it. A deadline's wait stops short of it, to be slept out exactly.
         const auto timeout =
-            wake->onTime ? std::chrono::duration_cast<std::chrono::milliseconds>(left - sdlWaitMargin)
-                         : std::chrono::ceil<std::chrono::milliseconds>(left);
+            wake->onTime
+                ? std::chrono::duration_cast<std::chrono::milliseconds>(left - sdlWaitMargin)
+                : std::chrono::ceil<std::chrono::milliseconds>(left);
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<std::int64_t>(0, timeout.count())));
         return;
     }
