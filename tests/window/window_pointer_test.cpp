@@ -79,5 +79,28 @@ TEST(WindowPointer, AWholeGameByClicksOnTheSquaresAndAClickForTheNextGame) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 }
 
+// A press that slides off its square and is let go over another types nothing; the click
+// after it is the move. The window must show the screen of that one move.
+TEST(WindowPointer, APressThatSlidesOffTypesNothing) {
+    WindowSession session;
+    ASSERT_TRUE(session.ExpectShown());
+    session.Type(Answer("1"));
+    ASSERT_TRUE(session.ExpectShown());
+    session.Type(Answer("1"));
+    const auto screen = session.ExpectShown();
+    ASSERT_TRUE(screen);
+    const auto five = LabelCell(*screen, 5);
+    const auto six = LabelCell(*screen, 6);
+    const auto one = LabelCell(*screen, 1);
+    ASSERT_TRUE(five && six && one) << ScreenText(*screen);
+    session.Drag({*five, *six}, {});
+    session.Drag({*five, {30, 1}}, {});  // let go outside the window
+    session.Click(one->first, one->second, {Key::Character('1'), Key::Character(keycode::enter)});
+    const auto after = session.ExpectShown();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->At(five->first, five->second).code, '5');
+    EXPECT_EQ(after->At(six->first, six->second).code, '6');
+}
+
 }  // namespace
 }  // namespace noughts::window_test

@@ -135,22 +135,32 @@ void WindowSession::Type(const std::vector<TypedKey>& keys, std::chrono::millise
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed: " << status;
 }
 
-void WindowSession::Click(int row, int column, const std::vector<Key>& typed) {
+void WindowSession::Drag(const std::vector<std::pair<int, int>>& cells,
+                         const std::vector<Key>& typed) {
     const std::optional<Geometry> geometry = x_.GeometryOf(window_);
     ASSERT_TRUE(geometry);
+    ASSERT_FALSE(cells.empty());
     const FrameFit fit = FitFrame(geometry->width, geometry->height);
-    const int x =
-        fit.left + ((column - 1) * PixelFrame::cellWidth + PixelFrame::cellWidth / 2) * fit.scale;
-    const int y =
-        fit.top + ((row - 1) * PixelFrame::cellHeight + PixelFrame::cellHeight / 2) * fit.scale;
+    std::vector<std::string> argv = {NOUGHTS_XDOTOOL};
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const auto [row, column] = cells[i];
+        const int x =
+            fit.left +
+            ((column - 1) * PixelFrame::cellWidth + PixelFrame::cellWidth / 2) * fit.scale;
+        const int y =
+            fit.top + ((row - 1) * PixelFrame::cellHeight + PixelFrame::cellHeight / 2) * fit.scale;
+        argv.insert(argv.end(), {"mousemove", "--window", std::to_string(window_),
+                                 std::to_string(x), std::to_string(y)});
+        if (i == 0) {
+            argv.insert(argv.end(), {"mousedown", "1"});
+        }
+    }
+    argv.insert(argv.end(), {"mouseup", "1"});
     const auto when = std::chrono::steady_clock::now() - steadyStart_;
     for (const Key key : typed) {
         replica_->Press(key, FromNanoseconds(when));
     }
-    const int status =
-        test::RunToEnd({NOUGHTS_XDOTOOL, "mousemove", "--window", std::to_string(window_),
-                        std::to_string(x), std::to_string(y), "click", "1"},
-                       test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()}));
+    const int status = test::RunToEnd(argv, test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()}));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed: " << status;
 }
 
