@@ -114,5 +114,25 @@ TEST(TerminalMouse, APressThatSlidesOffTypesNothingAndOtherButtonsAndTheWheelNei
     EXPECT_EQ(board[8], 'x') << marked->Dump();
 }
 
+// A stop gives the shell the terminal without the mouse's reports, and fg asks for them again.
+TEST(TerminalMouse, AStopEndsTheReportsAndTheContinueAsksForThemAgain) {
+    GamePane::Options options = LargerPane();
+    options.fromInteractiveShell = true;
+    GamePane pane(options);
+    ASSERT_TRUE(ReachFirstMovePrompt(pane));
+    pane.Press({"C-z"});
+    ASSERT_TRUE(pane.Tmux().WaitForText("Stopped"));
+    EXPECT_EQ(MouseModes(pane.Tmux()), "000");
+    pane.Type("fg");
+    pane.Press({"Enter"});
+    const auto back = pane.WaitFor(ShowsMovePrompt, "the move prompt again");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(MouseModes(pane.Tmux()), "011");
+    const auto five = LabelInPane(*back, 5);
+    ASSERT_TRUE(five) << back->Dump();
+    pane.Tmux().SendBytes(Click(*five));
+    EXPECT_TRUE(pane.WaitForTextAt(SquareRow(5), SquareColumn(5), "x"));
+}
+
 }  // namespace
 }  // namespace noughts::e2e
