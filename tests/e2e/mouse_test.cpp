@@ -5,6 +5,7 @@
 // terminal sends for the first button (SGR form) click the squares, as the keys would type
 // them. The pane is larger than the screen, so every click goes through the centring.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <optional>
 #include <string>
@@ -133,6 +134,32 @@ TEST(TerminalMouse, AStopEndsTheReportsAndTheContinueAsksForThemAgain) {
     pane.Tmux().SendBytes(Click(*five));
     EXPECT_TRUE(pane.WaitForTextAt(SquareRow(5), SquareColumn(5), "x"));
 }
+
+// A signal ends the game through the terminal's restore, a crash through the crash handler's;
+// both end the reports.
+class MouseEndTest : public testing::TestWithParam<int> {};
+
+TEST_P(MouseEndTest, ASignalOrACrashEndsTheReports) {
+    GamePane::Options options = LargerPane();
+    // The sanitizers of the debug build report a crash after the game's own handler has
+    // restored the terminal; their report goes to a file, not over the screen's last lines.
+    options.environment.insert(options.environment.end(),
+                               {"ASAN_OPTIONS=log_path={scratch}/sanitizer",
+                                "UBSAN_OPTIONS=log_path={scratch}/sanitizer"});
+    GamePane pane(options);
+    ASSERT_TRUE(ReachFirstMovePrompt(pane));
+    EXPECT_EQ(MouseModes(pane.Tmux()), "011");
+    const auto pid = pane.Pid();
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(kill(*pid, GetParam()), 0);
+    EXPECT_TRUE(pane.WaitForExitAndCheckTerminal());
+    EXPECT_EQ(MouseModes(pane.Tmux()), "000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, MouseEndTest, testing::Values(SIGTERM, SIGSEGV),
+                         [](const testing::TestParamInfo<int>& param) {
+                             return std::string(param.param == SIGTERM ? "Term" : "Segv");
+                         });
 
 }  // namespace
 }  // namespace noughts::e2e
