@@ -49,10 +49,24 @@ void Console::PresentIfChanged(std::uint64_t revisionBefore) {
     }
 }
 
+void Console::ShowPress() {
+    if (Ended() || screen_.Pressed() == keys_.Pointer().Lit()) {
+        return;
+    }
+    screen_.SetPressed(keys_.Pointer().Lit());
+    Present();
+}
+
+void Console::SetPointerTargets(std::vector<PointerTarget> targets) {
+    keys_.Pointer().SetTargets(std::move(targets));
+    ShowPress();
+}
+
 void Console::WaitFor(std::optional<PitDuration> deadline, bool untilKey) {
     for (;;) {
         platform_.CollectInput(keys_);
         TakeEndRequest();
+        ShowPress();
         if (Ended() || (untilKey && !keys_.Empty())) {
             return;
         }
@@ -219,6 +233,8 @@ std::optional<Text> Console::EnterLine() {
 
 void Console::Break() {
     keys_.Clear();
+    // The break's own key is a key of the keyboard: a click on the prompt's targets is not it.
+    ClearPointerTargets();
     WriteCharacters("*Break*");
     screen_.LineEnd();
     WriteCharacters("Hit any key to return to system");
@@ -264,6 +280,7 @@ Text Console::PollKey() {
     }
     platform_.CollectInput(keys_);
     TakeEndRequest();
+    ShowPress();
     const auto key = Ended() ? std::nullopt : keys_.Pop();
     return key ? KeyText(*key) : Text{};
 }

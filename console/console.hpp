@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "console/key_queue.hpp"
 #include "console/platform.hpp"
+#include "console/pointer_pad.hpp"
 #include "console/program_end.hpp"
 #include "console/random_generator.hpp"
 #include "console/screen_model.hpp"
@@ -71,6 +73,10 @@ public:
     void ReseedFromClock();
     // Stops the sound and ends the program with status 0.
     void EndProgram();
+    // The parts of the screen that a click types keys with, from now until they are cleared
+    // or replaced (see PointerPad); a press held on the old ones is dropped.
+    void SetPointerTargets(std::vector<PointerTarget> targets);
+    void ClearPointerTargets() { SetPointerTargets({}); }
 
     // Whether the program has ended, and how.
     bool Ended() const { return end_.has_value(); }
@@ -81,6 +87,8 @@ public:
 private:
     // Implementation details live in console.cpp; see the members below.
     void Present();
+    // Lights the part that a held press of the pointer lights, when that has changed.
+    void ShowPress();
     void PresentIfChanged(std::uint64_t revisionBefore);
     // The wait loop: until `deadline` (when given) or, with `untilKey`, until a key waits, or
     // until the program ends.
@@ -107,6 +115,20 @@ private:
     RandomGenerator random_{};
     bool textModeEntered_ = false;
     std::optional<ProgramEnd> end_{};
+};
+
+// The pointer's targets of one prompt: set for as long as the scope lasts.
+class PointerTargetScope {
+public:
+    PointerTargetScope(Console& console, std::vector<PointerTarget> targets) : console_(console) {
+        console_.SetPointerTargets(std::move(targets));
+    }
+    ~PointerTargetScope() { console_.ClearPointerTargets(); }
+    PointerTargetScope(const PointerTargetScope&) = delete;
+    PointerTargetScope& operator=(const PointerTargetScope&) = delete;
+
+private:
+    Console& console_;
 };
 
 }  // namespace noughts

@@ -29,4 +29,10 @@ void TypeKey(KeyQueue& keys, std::optional<Key> key, Speaker& speaker) {
     }
 }
 
+void PointAt(KeyQueue& keys, PointerEvent event, Speaker& speaker) {
+    for (const Key key : keys.Pointer().Take(event)) {
+        TypeKey(keys, key, speaker);
+    }
+}
+
 }  // namespace noughts

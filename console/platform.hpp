@@ -39,7 +39,8 @@ public:
 
     // --- Input, for the console's wait loop
     // Takes in, without blocking, what the platform's input has delivered: typed keys go into
-    // `keys` through TypeKey, and the platform's own events (signals, a window's events) are
+    // `keys` through TypeKey and the pointer's presses, moves and releases through PointAt, in
+    // the order they came, and the platform's own events (signals, a window's events) are
     // handled; what it shows is brought up to the blink phase of the moment.
     virtual void CollectInput(KeyQueue& keys) = 0;
     // When the platform must be served again without any input (the next change of the blink

@@ -17,8 +17,23 @@ int Index(int row, int column) {
 
 }  // namespace
 
-const Cell& ScreenModel::At(int row, int column) const {
-    return cells_[Index(row, column)];
+Cell ScreenModel::At(int row, int column) const {
+    Cell cell = cells_[Index(row, column)];
+    if (pressed_ && pressed_->Contains(row, column)) {
+        // Reverse video: the background has no bright colours, so a bright foreground comes
+        // back as its dark one.
+        const Attribute written = cell.attribute;
+        cell.attribute.foreground = written.background;
+        cell.attribute.background = static_cast<std::uint8_t>(written.foreground & 7);
+    }
+    return cell;
+}
+
+void ScreenModel::SetPressed(std::optional<CellRect> pressed) {
+    if (pressed != pressed_) {
+        pressed_ = pressed;
+        ++revision_;
+    }
 }
 
 Cell& ScreenModel::CellAt(int row, int column) {

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+
+#include "console/cell_rect.hpp"
 
 namespace noughts {
 
@@ -31,7 +34,8 @@ public:
     static constexpr int textRows = 24;  // rows 1..24 scroll; row 25 is the function-key line
 
     // --- Read side, used by the renderers.
-    const Cell& At(int row, int column) const;
+    // The cell as it is shown: inside the pressed part, its colours swapped.
+    Cell At(int row, int column) const;
     int CursorRow() const { return cursorRow_; }
     // Logical column 1..81; 81 is the pending wrap after a character in column 80.
     int CursorColumn() const { return cursorColumn_; }
@@ -41,6 +45,9 @@ public:
     int BorderColour() const { return border_; }
     // True while any cell has its blink flag set.
     bool AnyBlinking() const;
+    // The part lit by a press of the pointer that is held, shown in reverse colours over the
+    // cells, which stay as written.
+    const std::optional<CellRect>& Pressed() const { return pressed_; }
     // Counts every change of a cell or of the cursor, so a renderer can skip unchanged frames.
     std::uint64_t Revision() const { return revision_; }
 
@@ -64,6 +71,7 @@ public:
     // entry to come back to an entry that starts right after a prompt ending in column 80.
     // MoveCursor is the operation for everything else: it never leaves a pending wrap.
     void PlaceCursor(int row, int column);
+    void SetPressed(std::optional<CellRect> pressed);
     // Counts the scrolls of rows 1 to 24 since the start, so that the line entry can follow
     // its start cell when the text area moves up under it.
     std::uint64_t ScrollCount() const { return scrollCount_; }
@@ -79,6 +87,7 @@ private:
     Attribute attribute_{};          // derived from foreground_ and background_
     std::uint64_t revision_ = 0;     // bumped by every change a renderer would show
     std::uint64_t scrollCount_ = 0;  // scrolls of rows 1..24 so far
+    std::optional<CellRect> pressed_{};
 
     Cell& CellAt(int row, int column);
     void BlankRow(int row);

@@ -7,6 +7,7 @@
 #include "console/key.hpp"
 #include "game/colours.hpp"
 #include "game/game_screen.hpp"
+#include "game/pointer_targets.hpp"
 #include "game/texts.hpp"
 
 namespace noughts {
@@ -33,7 +34,14 @@ Stage BetweenGames(GameContext& context) {
     console.SetColour(colour::magenta, colour::green);
     console.WriteText(texts::betweenGamesPrompt, true);
 
-    const std::optional<Text> answer = console.WaitKey();
+    std::optional<Text> answer;
+    {
+        // A click is a key other than those the prompt names: the next game.
+        const PointerTargetScope anyKey(
+            console, AnyKeyTarget(TextCells(promptRow, promptColumn,
+                                            static_cast<int>(texts::betweenGamesPrompt.size()))));
+        answer = console.WaitKey();
+    }
     if (!answer) {
         return Stage::End;
     }

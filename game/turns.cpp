@@ -8,6 +8,7 @@
 #include "game/colours.hpp"
 #include "game/entry_check.hpp"
 #include "game/line_check.hpp"
+#include "game/pointer_targets.hpp"
 #include "game/texts.hpp"
 #include "model/first_off_centre.hpp"
 #include "player/strength_table.hpp"
@@ -58,7 +59,11 @@ Stage PlayerTurn(GameContext& context) {
     for (;;) {
         console.SetColour(colour::yellow);
         console.MoveCursor(promptRow, 1);
-        const std::optional<Text> answer = console.ReadLine(texts::movePrompt);
+        std::optional<Text> answer;
+        {
+            const PointerTargetScope squares(console, SquareTargets(state));
+            answer = console.ReadLine(texts::movePrompt);
+        }
         if (!answer) {
             return Stage::End;
         }
@@ -126,9 +131,15 @@ bool ReportImpossibleMove(Console& console) {
     console.SetColour(colour::lightMagenta);
     console.MoveCursor(messageRow, messageColumn);
     console.WriteText(texts::impossibleMove, true);
-    console.Beep();
-    if (!console.WaitKey()) {
-        return false;
+    {
+        // From the message on, a click is the key it asks for, during the beep as well.
+        const PointerTargetScope anyKey(
+            console, AnyKeyTarget(TextCells(messageRow, messageColumn,
+                                            static_cast<int>(texts::impossibleMove.size()))));
+        console.Beep();
+        if (!console.WaitKey()) {
+            return false;
+        }
     }
     console.MoveCursor(messageRow, messageColumn);
     console.WriteSpaces(messageEraseLength);

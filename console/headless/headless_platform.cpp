@@ -16,27 +16,40 @@ void HeadlessPlatform::Press(Key key) {
 
 void HeadlessPlatform::TypeAt(PitDuration when, TextView text) {
     for (const char code : text) {
-        Schedule(when, Key::Character(static_cast<std::uint8_t>(code)));
+        Schedule(ScriptedKey{when, Key::Character(static_cast<std::uint8_t>(code))});
     }
 }
 
 void HeadlessPlatform::PressAt(PitDuration when, Key key) {
-    Schedule(when, key);
+    Schedule(ScriptedKey{when, key});
 }
 
-void HeadlessPlatform::Schedule(PitDuration when, Key key) {
+void HeadlessPlatform::Point(PointerEvent event) {
+    PointAt(now_, event);
+}
+
+void HeadlessPlatform::PointAt(PitDuration when, PointerEvent event) {
+    Schedule(ScriptedKey{when, Key{}, event});
+}
+
+void HeadlessPlatform::Click(int row, int column) {
+    Point(PointerEvent{PointerEvent::Action::press, row, column});
+    Point(PointerEvent{PointerEvent::Action::release, row, column});
+}
+
+void HeadlessPlatform::Schedule(ScriptedKey entry) {
     // Keys for the same moment keep the order in which the script gave them.
     const auto place = std::upper_bound(
-        script_.begin(), script_.end(), when,
+        script_.begin(), script_.end(), entry.when,
         [](PitDuration t, const ScriptedKey& scripted) { return t < scripted.when; });
-    script_.insert(place, ScriptedKey{when, key});
+    script_.insert(place, entry);
 }
 
 void HeadlessPlatform::CollectInput(KeyQueue& keys) {
     if (!KeyDue() && keys.Empty() && ++emptyPolls_ >= emptyPollLimit) {
         emptyPolls_ = 0;
         if (script_.empty()) {
-            throw HeadlessScriptEnded();
+            EndScript();
         }
         now_ = std::max(now_, script_.front().when);
     }
@@ -46,7 +59,12 @@ void HeadlessPlatform::CollectInput(KeyQueue& keys) {
 void HeadlessPlatform::CollectDue(KeyQueue& keys) {
     while (KeyDue()) {
         emptyPolls_ = 0;
-        TypeKey(keys, script_.front().key, speaker_);
+        const ScriptedKey& due = script_.front();
+        if (due.pointer) {
+            noughts::PointAt(keys, *due.pointer, speaker_);
+        } else {
+            TypeKey(keys, due.key, speaker_);
+        }
         script_.pop_front();
     }
 }
@@ -65,8 +83,13 @@ void HeadlessPlatform::Sleep(std::optional<Wake> wake) {
     } else if (wake) {
         now_ = std::max(now_, wake->at);
     } else {
-        throw HeadlessScriptEnded();
+        EndScript();
     }
+}
+
+void HeadlessPlatform::EndScript() {
+    screenWhenScriptEnded_ = screen_;
+    throw HeadlessScriptEnded();
 }
 
 void HeadlessPlatform::DiscardPendingKeys() {

@@ -33,7 +33,12 @@ public:
     // Keys that arrive when the virtual clock reaches `when`.
     void TypeAt(PitDuration when, TextView text);
     void PressAt(PitDuration when, Key key);
-    // Keys typed or scheduled that the console has not collected yet.
+    // The pointer, in order with the keys: one event, or a click (a press and its release)
+    // at a cell of the screen.
+    void Point(PointerEvent event);
+    void PointAt(PitDuration when, PointerEvent event);
+    void Click(int row, int column);
+    // Keys and pointer events typed or scheduled that the console has not collected yet.
     std::size_t KeysLeft() const { return script_.size(); }
     void SetLocalTime(const TimeOfDay& time) { localTime_ = time; }
     // Moves the virtual clock on, as if the program had computed for `duration`.
@@ -43,6 +48,9 @@ public:
 
     // --- Record
     const ScreenModel& Screen() const { return screen_; }
+    // What was shown when the console waited beyond the script: the screen of that wait,
+    // before the program unwound from it.
+    const ScreenModel& ScreenWhenScriptEnded() const { return screenWhenScriptEnded_; }
     int PresentCount() const { return presentCount_; }
     bool TextModeEntered() const { return textModeEntered_; }
     const std::vector<Tone>& Tones() const { return speaker_.Tones(); }
@@ -78,13 +86,15 @@ private:
     struct ScriptedKey {
         PitDuration when{0};
         Key key{};
+        std::optional<PointerEvent> pointer{};  // in place of the key
     };
     // A program that polls in a loop without ever waiting would spin for ever on a script
     // whose keys lie in the future or have run out; after this many empty polls with no wait
     // between them the clock jumps to the next key, or the script ends.
     static constexpr int emptyPollLimit = 100000;
 
-    void Schedule(PitDuration when, Key key);
+    void Schedule(ScriptedKey entry);
+    [[noreturn]] void EndScript();
     // Moves the keys whose time has come into `keys`.
     void CollectDue(KeyQueue& keys);
     bool KeyDue() const { return !script_.empty() && script_.front().when <= now_; }
@@ -94,6 +104,7 @@ private:
     std::deque<ScriptedKey> script_{};  // in order of arrival
     int emptyPolls_ = 0;
     ScreenModel screen_{};
+    ScreenModel screenWhenScriptEnded_{};
     int presentCount_ = 0;
     bool textModeEntered_ = false;
     std::optional<ProgramEnd> endRequest_{};

@@ -2,6 +2,7 @@
 
 #include "console/terminal/key_decoder.hpp"
 
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <cstring>
@@ -173,6 +174,40 @@ std::optional<Key> CsiKey(std::string_view parameters, char final) {
         return std::nullopt;
     }
     return FindSequenceKey(std::string{'[', final});
+}
+
+// An SGR mouse report, "<" button ";" column ";" row, ending in M (a press or a move) or m
+// (a release): the pointer event of the first button, or nothing for the other buttons, the
+// wheel and a malformed report.
+std::optional<PointerEvent> SgrMouseReport(std::string_view parameters, char final) {
+    std::array<int, 3> numbers{};
+    std::string_view rest = parameters.substr(1);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const auto end = rest.find(';');
+        const bool last = i + 1 == numbers.size();
+        if ((end == std::string_view::npos) != last) {
+            return std::nullopt;
+        }
+        const std::string_view field = rest.substr(0, end);
+        const auto [stop, error] =
+            std::from_chars(field.data(), field.data() + field.size(), numbers[i]);
+        if (field.empty() || error != std::errc{} || stop != field.data() + field.size()) {
+            return std::nullopt;
+        }
+        rest = last ? std::string_view{} : rest.substr(end + 1);
+    }
+    constexpr int modifierBits = 4 | 8 | 16;  // Shift, Meta, Ctrl: the same click
+    constexpr int motionBit = 32;
+    const int button = numbers[0] & ~modifierBits;
+    PointerEvent event{PointerEvent::Action::press, numbers[2], numbers[1]};
+    if (final == 'm' && button == 0) {
+        event.action = PointerEvent::Action::release;
+    } else if (final == 'M' && button == motionBit) {
+        event.action = PointerEvent::Action::move;
+    } else if (final != 'M' || button != 0) {
+        return std::nullopt;
+    }
+    return event;
 }
 
 // The introducers of ECMA-48's control strings: OSC, DCS, SOS, PM and APC.
@@ -360,6 +395,15 @@ void KeyDecoder::Sequence(std::uint8_t byte, std::vector<DecodedKey>& out) {
         // An X10 mouse report: the button and the two coordinates follow as three bytes.
         state_ = State::mouseReport;
         mouseBytesLeft_ = 3;
+        return;
+    }
+    if (state_ == State::csi && !overflow_ && (final == 'M' || final == 'm') &&
+        !parameters_.empty() && parameters_.front() == '<') {
+        const std::optional<PointerEvent> pointer = SgrMouseReport(parameters_, final);
+        Reset();
+        if (pointer) {
+            out.push_back(DecodedKey::Pointer(*pointer));
+        }
         return;
     }
     std::optional<Key> key;

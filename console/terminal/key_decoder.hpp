@@ -10,19 +10,25 @@
 #include <vector>
 
 #include "console/key.hpp"
+#include "console/pointer_pad.hpp"
 #include "console/text/utf8_decode.hpp"
 
 namespace noughts {
 
-// One result of decoding: a PC key, or a typed character that code page 437 has no code for
-// (the caller answers it with a beep, as the PC did for a key it could not buffer).
+// One result of decoding: a PC key, a typed character that code page 437 has no code for
+// (the caller answers it with a beep, as the PC did for a key it could not buffer), or the
+// first mouse button's press, move or release, at the terminal's own row and column.
 struct DecodedKey {
-    enum class Kind : std::uint8_t { key, reject };
+    enum class Kind : std::uint8_t { key, reject, pointer };
     Kind kind = Kind::key;
     Key key{};
+    PointerEvent pointer{};
 
-    static constexpr DecodedKey Of(Key k) { return {Kind::key, k}; }
-    static constexpr DecodedKey Reject() { return {Kind::reject, Key{}}; }
+    static constexpr DecodedKey Of(Key k) { return {Kind::key, k, {}}; }
+    static constexpr DecodedKey Reject() { return {Kind::reject, Key{}, {}}; }
+    static constexpr DecodedKey Pointer(PointerEvent event) {
+        return {Kind::pointer, Key{}, event};
+    }
     friend constexpr bool operator==(DecodedKey, DecodedKey) = default;
 };
 
@@ -40,7 +46,9 @@ struct DecodedKey {
 // escape timeout, it is the Esc key. Unknown or malformed sequences are swallowed whole, and so
 // are the terminal's control strings (OSC, DCS, APC, PM and SOS, up to BEL or ST) and X10
 // mouse reports, which a paste or a stray reply may bring; malformed UTF-8 is refused like a
-// character code page 437 lacks.
+// character code page 437 lacks. The SGR mouse reports (CSI < button ; column ; row M or m)
+// of the first button give pointer events, never keys; those of the other buttons and of the
+// wheel are swallowed.
 class KeyDecoder {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;

@@ -58,6 +58,17 @@ Renderer::Layout Renderer::CurrentLayout() const {
     return layout;
 }
 
+std::optional<std::pair<int, int>> Renderer::ScreenCellAt(int terminalRow,
+                                                          int terminalColumn) const {
+    const Layout layout = CurrentLayout();
+    const int row = terminalRow - layout.top;
+    const int column = terminalColumn - layout.left;
+    if (row < 1 || row > layout.shownRows || column < 1 || column > ScreenModel::columns) {
+        return std::nullopt;
+    }
+    return std::pair{row, column};
+}
+
 const TerminalPair& Renderer::Mapped(int foreground, int background) {
     std::optional<TerminalPair>& mapped =
         mapped_[static_cast<std::size_t>(foreground)][static_cast<std::size_t>(background)];

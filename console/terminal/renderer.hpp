@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "console/screen_model.hpp"
 #include "console/terminal/colour_mapping.hpp"
@@ -25,6 +26,9 @@ public:
     // the whole terminal.
     void Invalidate();
     void Draw(const ScreenModel& screen, bool blinkVisible);
+    // The screen cell (row, column, from 1) that the terminal's cell (row, column, from 1)
+    // shows, as the screen is laid out now; nullopt for the surround and the notice.
+    std::optional<std::pair<int, int>> ScreenCellAt(int terminalRow, int terminalColumn) const;
 
 private:
     struct Layout {

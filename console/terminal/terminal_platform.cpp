@@ -126,6 +126,13 @@ void TerminalPlatform::Deliver(KeyQueue& keys) {
     for (const DecodedKey& decoded : decoded_) {
         if (decoded.kind == DecodedKey::Kind::reject) {
             rejected = true;
+        } else if (decoded.kind == DecodedKey::Kind::pointer) {
+            const auto cell = renderer_.ScreenCellAt(decoded.pointer.row, decoded.pointer.column);
+            PointAt(keys,
+                    PointerEvent{decoded.pointer.action, cell ? cell->first : 0,
+                                 cell ? cell->second : 0},
+                    bell_);
+            typed = true;
         } else if (decoded.key == Key::Character(keycode::ctrlZ) &&
                    signal_relay::StopCanBeResumed()) {
             // Ctrl+Z stops the program, as in every full-screen program started from a shell

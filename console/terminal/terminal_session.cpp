@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -52,6 +53,18 @@ void AppendCapability(const char* name, char* out, std::size_t& length, std::siz
             out[length++] = *p;
         }
     }
+}
+
+// The mouse reports of the first button's presses, moves while held and releases, in the SGR
+// form, which carries any column and tells a release from a press; and their end, in the
+// reverse order.
+constexpr std::string_view mouseReportsOn = "\033[?1000h\033[?1002h\033[?1006h";
+constexpr std::string_view mouseReportsOff = "\033[?1006l\033[?1002l\033[?1000l";
+
+// The terminal's description knows a mouse: its key for the mouse's reports is there. A
+// terminal without one is asked for nothing.
+bool HasMouse() {
+    return HasCapability("kmous");
 }
 
 // A terminal that cannot place its cursor anywhere (TERM=dumb, a printing terminal) cannot
@@ -151,7 +164,9 @@ TerminalSession::TerminalSession() {
         use_default_colors();
     }
     writer_.emplace(STDOUT_FILENO);
+    mouse_ = HasMouse();
     SetProgramModes();
+    SendMouseReports(true);
     RedirectStderr();
     PrepareCrashRestore();
 }
@@ -171,6 +186,16 @@ void TerminalSession::SetProgramModes() {
     tcsetattr(STDIN_FILENO, TCSANOW, &modes);
 }
 
+void TerminalSession::SendMouseReports(bool on) {
+    // Into curses' output at once, where curses has nothing held: on before its first frame,
+    // off before it gives the screen back.
+    if (mouse_) {
+        const std::string_view reports = on ? mouseReportsOn : mouseReportsOff;
+        std::fwrite(reports.data(), 1, reports.size(), cursesOutput_->Stream());
+        std::fflush(cursesOutput_->Stream());
+    }
+}
+
 void TerminalSession::RedirectStderr() {
     // Libraries behind the sound (SDL, ALSA) write diagnostics to standard error, which
     // would land on the game's screen.
@@ -187,6 +212,13 @@ void TerminalSession::PrepareCrashRestore() {
     restore.inputFd = STDIN_FILENO;
     restore.inputModes = savedModes_;
     restore.outputFd = STDOUT_FILENO;
+    if (mouse_) {
+        for (const char code : mouseReportsOff) {
+            if (restore.resetLength + 1 < sizeof restore.reset) {
+                restore.reset[restore.resetLength++] = code;
+            }
+        }
+    }
     for (const char* name : {"sgr0", "op", "cnorm", "rmcup"}) {
         AppendCapability(name, restore.reset, restore.resetLength, sizeof restore.reset);
     }
@@ -214,6 +246,7 @@ void TerminalSession::Release() {
     }
     released_ = true;
     signal_relay::DisarmCrashRestore();
+    SendMouseReports(false);
     endwin();
     writer_->Send(cursesOutput_->Take());
     // TCSANOW: the modes must not wait for the output, which may be held up.
@@ -235,6 +268,7 @@ void TerminalSession::TakeBack(bool afresh) {
     }
     released_ = false;
     SetProgramModes();
+    SendMouseReports(true);
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resizeterm(size.ws_row, size.ws_col);
@@ -255,6 +289,7 @@ void TerminalSession::Restore() {
     const bool outputFlowing =
         writer_->WaitUntilWritten(signal_relay::WakeFd(), outputInFlightGrace);
     if (!released_) {
+        SendMouseReports(false);
         endwin();
     }
     writer_->Send(cursesOutput_->Take());

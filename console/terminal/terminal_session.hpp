@@ -13,11 +13,11 @@
 namespace noughts {
 
 // Owns the terminal for the run: takes it over on construction (raw input without echo,
-// curses output on the alternate screen, standard error sent away from the screen) and gives
-// it back exactly as it was in Restore, which every way out of the program reaches: the
-// destructor, Exit, a termination signal, a fatal error. A crash signal restores from the
-// signal handler instead. Restore is idempotent. Release and TakeBack give the terminal
-// back and take it again around a stop of job control.
+// curses output on the alternate screen, the mouse's reports where the terminal has a mouse,
+// standard error sent away from the screen) and gives it back exactly as it was in Restore,
+// which every way out of the program reaches: the destructor, Exit, a termination signal, a
+// fatal error. A crash signal restores from the signal handler instead. Restore is idempotent.
+// Release and TakeBack give the terminal back and take it again around a stop of job control.
 //
 // The flags of standard input and output, which the shell shares, are never changed:
 // curses writes into memory, and Send hands its output to a writer of its own on a
@@ -59,12 +59,15 @@ private:
     void SetProgramModes();
     void RedirectStderr();
     void PrepareCrashRestore();
+    // Asks the terminal for its mouse reports, or for their end, where it has a mouse.
+    void SendMouseReports(bool on);
 
     termios savedModes_{};
     int savedStderr_ = -1;
     bool utf8_ = false;
     bool active_ = false;
     bool released_ = false;
+    bool mouse_ = false;
     std::optional<CursesOutput> cursesOutput_{};
     std::optional<TerminalWriter> writer_{};
 };

@@ -227,6 +227,17 @@ TEST_F(BreakSequence, CtrlBreakDoesTheSame) {
     EXPECT_EQ(TrimmedRowText(Shown(), 1), "say:*Break*");
 }
 
+TEST_F(BreakSequence, TheBreaksKeyIsAKeyNotAClickOnThePromptsTargets) {
+    console.SetPointerTargets(
+        {PointerTarget{CellRect{1, 1, 25, 80}, CellRect{1, 1, 1, 1}, {Key::Character('q')}}});
+    platform.Type("\x03");
+    platform.PointAt(clockTick * 20, PointerEvent{PointerEvent::Action::press, 5, 5});
+    platform.PointAt(clockTick * 20, PointerEvent{PointerEvent::Action::release, 5, 5});
+    EXPECT_THROW(static_cast<void>(console.ReadLine("say:")), HeadlessScriptEnded);
+    EXPECT_FALSE(console.Ended());
+    EXPECT_EQ(TrimmedRowText(Shown(), 2), "Hit any key to return to system");
+}
+
 TEST_F(BreakSequence, BreakInReadField) {
     console.MoveCursor(18, 1);
     platform.Type("1\x03");

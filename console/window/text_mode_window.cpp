@@ -118,6 +118,28 @@ void TextModeWindow::Fit() {
     fit_ = FitFrame(width, height);
 }
 
+std::optional<std::pair<int, int>> TextModeWindow::CellAt(int x, int y) const {
+    if (surface_ == nullptr) {
+        return std::nullopt;
+    }
+    // The mouse counts in the window's points, the picture is laid out in its pixels.
+    int pointsWide = 0;
+    int pointsHigh = 0;
+    SDL_GetWindowSize(window_, &pointsWide, &pointsHigh);
+    if (pointsWide <= 0 || pointsHigh <= 0) {
+        return std::nullopt;
+    }
+    const long pixelX = static_cast<long>(x) * surface_->w / pointsWide - fit_.left;
+    const long pixelY = static_cast<long>(y) * surface_->h / pointsHigh - fit_.top;
+    if (pixelX < 0 || pixelY < 0 || pixelX >= fit_.width || pixelY >= fit_.height) {
+        return std::nullopt;
+    }
+    const long frameX = pixelX / fit_.scale;
+    const long frameY = pixelY / fit_.scale;
+    return std::pair{static_cast<int>(frameY / PixelFrame::cellHeight) + 1,
+                     static_cast<int>(frameX / PixelFrame::cellWidth) + 1};
+}
+
 void TextModeWindow::Exposed() {
     // The pixels are still SDL's; only the window system's copy is gone. When the window's
     // size has changed meanwhile, SDL refuses the old pixels.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "console/textmode/frame_fit.hpp"
@@ -46,6 +47,9 @@ public:
     // server's time of the press, else SDL's of the event); `repeated`: SDL takes it for the
     // key's auto-repeat.
     void FullScreenKeyPressed(std::uint32_t timestampMs, bool repeated);
+    // The text cell (row, column, from 1) under the window point (x, y) in SDL's mouse
+    // coordinates, through the picture's scaling; nullopt on the border.
+    std::optional<std::pair<int, int>> CellAt(int x, int y) const;
 
 private:
     // Gives the window the game's icon.

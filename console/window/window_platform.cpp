@@ -155,6 +155,12 @@ void WindowPlatform::Deliver(KeyQueue& keys, std::optional<Key> key) {
     typed_ = true;
 }
 
+void WindowPlatform::Point(KeyQueue& keys, PointerEvent::Action action, int x, int y) {
+    const auto cell = window_->CellAt(x, y);
+    PointAt(keys, PointerEvent{action, cell ? cell->first : 0, cell ? cell->second : 0}, Sound());
+    typed_ = true;
+}
+
 void WindowPlatform::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
     switch (event.type) {
         case SDL_QUIT:
@@ -199,6 +205,21 @@ void WindowPlatform::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
                 event.syswm.msg->msg.x11.event.type == KeyPress) {
                 keyPressServerMs_ =
                     static_cast<std::uint32_t>(event.syswm.msg->msg.x11.event.xkey.time);
+            }
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // The first button; SDL gives a pen or a finger on a touch screen as that too.
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                Point(keys,
+                      event.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Action::press
+                                                        : PointerEvent::Action::release,
+                      event.button.x, event.button.y);
+            }
+            return;
+        case SDL_MOUSEMOTION:
+            if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
+                Point(keys, PointerEvent::Action::move, event.motion.x, event.motion.y);
             }
             return;
         case SDL_TEXTINPUT:

@@ -8,6 +8,7 @@
 #include "console/key.hpp"
 #include "console/native/native_host.hpp"
 #include "console/platform.hpp"
+#include "console/pointer_pad.hpp"
 #include "console/sdl/sdl_subsystem.hpp"
 #include "console/textmode/pixel_screen.hpp"
 #include "console/window/console_font.hpp"
@@ -52,6 +53,8 @@ public:
 private:
     void HandleEvent(const SDL_Event& event, KeyQueue& keys);
     void Deliver(KeyQueue& keys, std::optional<Key> key);
+    // The first button (a pen, a finger) at the window point (x, y).
+    void Point(KeyQueue& keys, PointerEvent::Action action, int x, int y);
     // Draws what changed in the picture since the last frame, in the phase of this moment.
     void Draw();
 

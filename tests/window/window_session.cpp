@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "console/headless/screen_text.hpp"
+#include "console/textmode/frame_fit.hpp"
+#include "console/textmode/pixel_frame.hpp"
 #include "console/window/console_font.hpp"
 #include "tests/window/frame_compare.hpp"
 
@@ -130,6 +132,35 @@ void WindowSession::Type(const std::vector<TypedKey>& keys, std::chrono::millise
             replica_->Press(*key.key, FromNanoseconds(when));
         }
         when += between;
+    }
+    const int status = test::RunToEnd(argv, test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()}));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed: " << status;
+}
+
+void WindowSession::Drag(const std::vector<std::pair<int, int>>& cells,
+                         const std::vector<Key>& typed) {
+    const std::optional<Geometry> geometry = x_.GeometryOf(window_);
+    ASSERT_TRUE(geometry);
+    ASSERT_FALSE(cells.empty());
+    const FrameFit fit = FitFrame(geometry->width, geometry->height);
+    std::vector<std::string> argv = {NOUGHTS_XDOTOOL};
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const auto [row, column] = cells[i];
+        const int x =
+            fit.left +
+            ((column - 1) * PixelFrame::cellWidth + PixelFrame::cellWidth / 2) * fit.scale;
+        const int y =
+            fit.top + ((row - 1) * PixelFrame::cellHeight + PixelFrame::cellHeight / 2) * fit.scale;
+        argv.insert(argv.end(), {"mousemove", "--window", std::to_string(window_),
+                                 std::to_string(x), std::to_string(y)});
+        if (i == 0) {
+            argv.insert(argv.end(), {"mousedown", "1"});
+        }
+    }
+    argv.insert(argv.end(), {"mouseup", "1"});
+    const auto when = std::chrono::steady_clock::now() - steadyStart_;
+    for (const Key key : typed) {
+        replica_->Press(key, FromNanoseconds(when));
     }
     const int status = test::RunToEnd(argv, test::EnvironmentWith({"DISPLAY=" + xvfb_.Display()}));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed: " << status;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/key.hpp"
@@ -72,6 +73,13 @@ public:
     // it with the difference seen last and returns nullopt.
     std::optional<ScreenModel> ExpectShown(std::chrono::milliseconds limit = std::chrono::seconds{
                                                20});
+    // Clicks the first mouse button over the middle of the text cell (row, column), through
+    // the picture's scaling in the window as it now is, and gives the replica `typed`, the
+    // keys that the click must type.
+    void Click(int row, int column, const std::vector<Key>& typed) { Drag({{row, column}}, typed); }
+    // The same with the button pressed over the first cell, held while the pointer moves over
+    // the others, and let go over the last.
+    void Drag(const std::vector<std::pair<int, int>>& cells, const std::vector<Key>& typed);
     // Puts the key `keysym` down, or lets it up again; held, the X server repeats it.
     void KeyDown(const std::string& keysym);
     void KeyUp(const std::string& keysym);

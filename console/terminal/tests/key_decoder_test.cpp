@@ -21,6 +21,10 @@ constexpr DecodedKey Ext(int scan) {
     return DecodedKey::Of(Key::Extended(static_cast<std::uint8_t>(scan)));
 }
 constexpr DecodedKey reject = DecodedKey::Reject();
+constexpr DecodedKey Pointer(PointerEvent::Action action, int row, int column) {
+    return DecodedKey::Pointer(PointerEvent{action, row, column});
+}
+using enum PointerEvent::Action;
 
 std::span<const std::uint8_t> Bytes(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -170,7 +174,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "\x1b[M !!x\x1b[M\xff\x80\x1b"
                   "y",
                   {Char('x'), Char('y')}},
-        ChunkCase{"SgrAndUrxvtMouseSwallowed", "\x1b[<0;12;5M\x1b[32;12;5Mx", {Char('x')}}),
+        ChunkCase{"UrxvtMouseSwallowed", "\x1b[32;12;5Mx", {Char('x')}},
+        // The SGR reports of the first button: column, then row.
+        ChunkCase{"SgrPressMoveAndRelease",
+                  "\x1b[<0;12;5M\x1b[<32;13;6M\x1b[<0;13;6m",
+                  {Pointer(press, 5, 12), Pointer(move, 6, 13), Pointer(release, 6, 13)}},
+        ChunkCase{"SgrClickWithModifiersIsAClick",
+                  "\x1b[<4;1;1M\x1b[<24;200;100m",
+                  {Pointer(press, 1, 1), Pointer(release, 100, 200)}},
+        ChunkCase{"SgrOtherButtonsWheelAndBareMotionSwallowed",
+                  "\x1b[<1;3;3M\x1b[<2;3;3M\x1b[<2;3;3m\x1b[<64;3;3M\x1b[<65;3;3M"
+                  "\x1b[<35;3;3M\x1b[<34;3;3Mx",
+                  {Char('x')}},
+        ChunkCase{"SgrMalformedSwallowed",
+                  "\x1b[<0;3M\x1b[<0;3;3;3M\x1b[<;3;3M\x1b[<0;3;M\x1b[<0;3;3~x",
+                  {Char('x')}},
+        ChunkCase{
+            "SgrReportAmongKeys",
+            "5\x1b[<0;40;8M\x1b[<0;40;8m\r",
+            {Char('5'), Pointer(press, 8, 40), Pointer(release, 8, 40), Char(keycode::enter)}}),
     [](const testing::TestParamInfo<ChunkCase>& param) { return std::string(param.param.name); });
 
 // Bytes that arrive in separate reads, each with the time it was read.
@@ -213,6 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArrivalCase{"EscapeSequenceSplitAcrossReadsWithinTimeout",
                     {{"\x1b", 0ms}, {"[", 5ms}, {"A", 10ms}},
                     {Ext(up)}},
+        ArrivalCase{"SgrMouseReportSplitAcrossReads",
+                    {{"\x1b[<0;4", 0ms}, {"0;8", 5ms}, {"M", 10ms}},
+                    {DecodedKey::Pointer(PointerEvent{PointerEvent::Action::press, 8, 40})}},
         ArrivalCase{"EscThenBracketAfterTimeoutAreTwoKeys",
                     {{"\x1b", 0ms}, {"[A", 30ms}},
                     {Char(keycode::escape), Char('['), Char('A')}},
