@@ -23,8 +23,10 @@
 #include "console/platform.hpp"
 #include "tests/sound/game_phrases.hpp"
 #include "tests/sound/heard_tones.hpp"
+#include "tests/sound/kept_recording.hpp"
 #include "tests/sound/monitor_recording.hpp"
 #include "tests/sound/pulse_server.hpp"
+#include "tests/sound/running_test.hpp"
 #include "tests/sound/tone_check.hpp"
 #include "tests/support/child_process.hpp"
 
@@ -151,6 +153,27 @@ protected:
     SpeakerSound() : SpeakerOnServer(GetParam()) {}
 };
 
+// Whether `recording` holds the phrases `expected`, each apart from the others, every tone as
+// queued; when not, the recording is kept and the message says where.
+::testing::AssertionResult HeardAsQueued(
+    const testing::Recording& recording,
+    const std::vector<std::vector<testing::ExpectedTone>>& expected) {
+    const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
+        recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
+    ::testing::AssertionResult heard =
+        testing::TonesHeardAsQueued(phrases, expected, recording.sampleRateHz);
+    if (heard && phrases.size() != expected.size()) {
+        heard = ::testing::AssertionFailure()
+                << phrases.size() << " phrases heard of " << expected.size();
+    }
+    if (!heard) {
+        heard << "; "
+              << testing::KeepRecording(testing::RunningTestName(), recording, phrases,
+                                        toneAmplitude);
+    }
+    return heard;
+}
+
 void PlayComputerMove(Console& console) {
     console.PlayTone(523, 0.1f);
     console.PlayTone(196, 0.5f);
@@ -191,19 +214,14 @@ TEST_P(SpeakerSound, TheGamesPhrasesSoundAsQueued) {
         ASSERT_TRUE(platform.Speaker().WaitQuiet());
     }
     ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
-    const testing::Recording recording = recording_->Snapshot();
-    const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
-        recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
-
     std::vector<std::vector<testing::ExpectedTone>> expected;
     for (int repeat = 0; repeat < repeats; ++repeat) {
         expected.push_back(testing::ComputerMoveTones());
         expected.push_back(testing::WinSweepTones());
         expected.push_back({testing::AlertTone()});
     }
-    EXPECT_TRUE(testing::TonesHeardAsQueued(phrases, expected, recording.sampleRateHz));
     // The phrases apart, as they were played.
-    EXPECT_EQ(phrases.size(), 3u * repeats);
+    EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(), expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SpeakerSound, soundPaths,
@@ -310,12 +328,8 @@ TEST_P(SpeakerServerLoss, TheNextPhraseSoundsOnceTheServerIsBack) {
     ASSERT_TRUE(platform.Speaker().WaitQuiet());
 
     ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
-    const testing::Recording recording = recording_->Snapshot();
-    const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
-        recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
-    EXPECT_TRUE(testing::TonesHeardAsQueued(
-        phrases, {testing::ComputerMoveTones(), testing::WinSweepTones()}, recording.sampleRateHz));
-    EXPECT_EQ(phrases.size(), 2u);
+    EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(),
+                              {testing::ComputerMoveTones(), testing::WinSweepTones()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
