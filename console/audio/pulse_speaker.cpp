@@ -76,12 +76,17 @@ constexpr std::size_t paddingSamples = 1024;
 // of its sink, and a sample written after it has read up to there would be heard on its own,
 // after a gap. So the tail is due well before the phrase's end on the platform clock: after
 // the console has handed over the tone that follows, which it does while the tone before
-// still has its whole length to sound.
+// still has its whole length to sound. PulseAudio was seen to have read a stream up to about
+// 10 ms ahead of the end of its sound on the platform clock; with the tail due 12 ms before
+// that end, this thread waking 5 ms late on a busy machine left the last, partly covered
+// sample to be heard on its own 2 ms after the rest. 22 ms before the end leaves this thread
+// 12 ms, and the console still 15 ms after the start of a game tone to hand over one that
+// follows.
 constexpr SoundScheduler::Timing streamTiming{
     .leadTime = PitDuration{pitFrequencyHz * 10 / 1000},
     .minimumLead = PitDuration{0},
     .joinGap = PitDuration{pitFrequencyHz * 20 / 1000},
-    .finishDelay = PitDuration{-pitFrequencyHz * 12 / 1000},
+    .finishDelay = PitDuration{-pitFrequencyHz * 22 / 1000},
 };
 
 }  // namespace
