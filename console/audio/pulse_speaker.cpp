@@ -165,6 +165,45 @@ void DropStale(State& state) {
     std::erase_if(state.pending, [now](const Command& c) { return Stale(c, now); });
 }
 
+// libpulse's thread holds the mainloop's lock while it runs the callbacks, and the game thread
+// takes it for each call; but the library is not built with ThreadSanitizer, which sees neither
+// that lock nor the library's own hand-overs between threads. Under the sanitizer the lock is
+// marked, on an address of this speaker's own, where it is taken and given back, so that every
+// access of the state is checked against the lock as it really is.
+#if defined(__SANITIZE_THREAD__)
+#define NOUGHTS_MARK_LOOP_LOCK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define NOUGHTS_MARK_LOOP_LOCK 1
+#endif
+#endif
+
+#ifdef NOUGHTS_MARK_LOOP_LOCK
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+void LockTaken(State& state) {
+    __tsan_acquire(&state.loop);
+}
+void LockGiven(State& state) {
+    __tsan_release(&state.loop);
+}
+#else
+void LockTaken(State& /*state*/) {}
+void LockGiven(State& /*state*/) {}
+#endif
+
+// A callback's run, with the lock that libpulse's thread holds for it.
+class InLoop {
+public:
+    explicit InLoop(State& state) : state_(state) { LockTaken(state_); }
+    ~InLoop() { LockGiven(state_); }
+    InLoop(const InLoop&) = delete;
+    InLoop& operator=(const InLoop&) = delete;
+
+private:
+    State& state_;
+};
+
 void ContextChanged(pa_context* context, void* userdata);
 void StreamChanged(pa_stream* stream, void* userdata);
 void Rearm(State& state);
@@ -403,6 +442,7 @@ void OpenStream(State& state, bool onPipeWire) {
 // The server has said what it is; the stream's request depends on it.
 void ServerKnown(pa_context* context, const pa_server_info* info, void* userdata) {
     State& state = *static_cast<State*>(userdata);
+    const InLoop held(state);
     if (context != state.context || state.link != Link::connecting) {
         return;
     }
@@ -412,6 +452,7 @@ void ServerKnown(pa_context* context, const pa_server_info* info, void* userdata
 
 void ContextChanged(pa_context* context, void* userdata) {
     State& state = *static_cast<State*>(userdata);
+    const InLoop held(state);
     if (context != state.context) {
         return;
     }
@@ -434,6 +475,7 @@ void ContextChanged(pa_context* context, void* userdata) {
 
 void StreamChanged(pa_stream* stream, void* userdata) {
     State& state = *static_cast<State*>(userdata);
+    const InLoop held(state);
     if (stream != state.stream) {
         return;
     }
@@ -517,6 +559,7 @@ void Rearm(State& state) {
 void Tick(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const struct timeval* /*when*/,
           void* userdata) {
     State& state = *static_cast<State*>(userdata);
+    const InLoop held(state);
     const PitDuration now = state.Now();
     if (state.heldSince && SteadyClock::now() >= *state.heldSince + holdLimit) {
         Flush(state);
@@ -559,6 +602,8 @@ PulseSpeaker::PulseSpeaker(SteadyClock::time_point epoch)
     }
     pa_threaded_mainloop_set_name(state.loop, "noughts-pulse");
     Connect(state);
+    // What was set up here is handed to the thread that starts.
+    LockGiven(state);
     if (pa_threaded_mainloop_start(state.loop) < 0) {
         DropContext(state);
         state.link = Link::connecting;
@@ -572,14 +617,18 @@ PulseSpeaker::~PulseSpeaker() {
         return;
     }
     pa_threaded_mainloop_lock(state.loop);
+    LockTaken(state);
     DropContext(state);
     if (state.timer != nullptr) {
         pa_threaded_mainloop_get_api(state.loop)->time_free(state.timer);
         state.timer = nullptr;
     }
+    LockGiven(state);
     pa_threaded_mainloop_unlock(state.loop);
     // The thread only waits in poll: it ends at once.
     pa_threaded_mainloop_stop(state.loop);
+    // Whatever the thread did last is done once it has ended.
+    LockTaken(state);
     pa_threaded_mainloop_free(state.loop);
 }
 
@@ -592,7 +641,9 @@ auto Locked(State& state, Work work) {
         return decltype(work())();
     }
     pa_threaded_mainloop_lock(state.loop);
+    LockTaken(state);
     auto result = work();
+    LockGiven(state);
     pa_threaded_mainloop_unlock(state.loop);
     return result;
 }
