@@ -44,6 +44,8 @@ constexpr std::chrono::milliseconds quietSpell{500};
 // A sound that waited for the stream and was over by more than this when the stream became
 // ready is dropped rather than played late.
 constexpr PitDuration staleAfter{pitFrequencyHz / 10};
+// Sound that the server still holds this long after it should have been heard was held up.
+constexpr PitDuration heldUpAfter{pitFrequencyHz / 10};
 // While the server is away, sounds that wait try it again at this pace.
 constexpr std::chrono::milliseconds retryInterval{100};
 // How long the tail of a phrase waits at least for a tone that would follow.
@@ -346,6 +348,14 @@ void Write(State& state, const SoundScheduler::Block& block) {
 void Apply(State& state, const Command& command) {
     const PitDuration now = state.Now();
     const std::int64_t frame = State::FrameAt(now);
+    if (!state.scheduler.FinishDue() && state.unsent.empty() &&
+        state.soundEnd + heldUpAfter < now) {
+        // A new phrase, long after the sound written before should have been heard: what the
+        // server still holds of it was held up (the server stalled, and the stream may have
+        // been corked with it since) and is dropped, so that it never sounds in this one's
+        // place.
+        Release(pa_stream_flush(state.stream, nullptr, nullptr));
+    }
     if (command.kind == Command::Kind::tone) {
         state.lastToneAt = now;
         Write(state, state.scheduler.Queue(command.tone, frame));

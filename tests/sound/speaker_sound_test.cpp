@@ -154,10 +154,11 @@ protected:
 };
 
 // Whether `recording` holds the phrases `expected`, each apart from the others, every tone as
-// queued; when not, the recording is kept and the message says where.
+// queued (with `nothingElse`, no tone more); when not, the recording is kept and the message
+// says where.
 ::testing::AssertionResult HeardAsQueued(
     const testing::Recording& recording,
-    const std::vector<std::vector<testing::ExpectedTone>>& expected) {
+    const std::vector<std::vector<testing::ExpectedTone>>& expected, bool nothingElse = false) {
     const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
         recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
     ::testing::AssertionResult heard =
@@ -165,6 +166,16 @@ protected:
     if (heard && phrases.size() != expected.size()) {
         heard = ::testing::AssertionFailure()
                 << phrases.size() << " phrases heard of " << expected.size();
+    }
+    if (heard && nothingElse) {
+        for (std::size_t p = 0; p < phrases.size(); ++p) {
+            if (phrases[p].tones.size() != expected[p].size()) {
+                heard = ::testing::AssertionFailure()
+                        << "phrase " << p << ": " << phrases[p].tones.size() << " tones heard of "
+                        << expected[p].size() << " queued: " << heard.message();
+                break;
+            }
+        }
     }
     if (!heard) {
         heard << "; "
@@ -250,6 +261,30 @@ TEST_P(StreamSpeaker, WritesAPhraseHandedOverWholeAtOnce) {
         EXPECT_GE(platform.Speaker().Stream()->WrittenUntil(),
                   lastStart + clockTick / 2 - PitDuration{pitFrequencyHz / 1000});
     }
+}
+
+// The server stalls part of the way into a sweep handed over whole, and goes on after the
+// sweep's time has passed: what it still held of the sweep never sounds, also not in place of
+// the next phrase once the stream has been corked and is uncorked for it.
+TEST_P(StreamSpeaker, APhraseAfterAStalledServerSoundsAlone) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    const std::vector<PitDuration> starts = QueueWinSweep(console);
+    // A third of the way in: 0.6 s of the sweep's 1.8 s.
+    console.WaitUntil(starts[starts.size() / 3]);
+    recording_.reset();
+    server_.Pause();
+    // Real time must pass: the server stays stopped until well after the sweep would have
+    // ended and the stream has been corked, as a machine that stalled it for 3 s keeps it.
+    std::this_thread::sleep_for(3s);
+    server_.Resume();
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    recording_.emplace(server_);
+    PlayComputerMove(console);
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(), {testing::ComputerMoveTones()}, true));
 }
 
 INSTANTIATE_TEST_SUITE_P(
