@@ -749,9 +749,11 @@ PitDuration PulseSpeaker::WrittenUntil() {
     return Locked(*state_, [&] { return state_->soundEnd; });
 }
 
-int PulseSpeaker::StreamsMade() {
-    const std::lock_guard lock(state_->seamMutex);
-    return state_->streamsMade;
+bool PulseSpeaker::WaitForStreamsMade(int count, std::chrono::milliseconds timeout) {
+    State& state = *state_;
+    std::unique_lock lock(state.seamMutex);
+    return state.seamChanged.wait_for(lock, timeout,
+                                      [&state, count] { return state.streamsMade >= count; });
 }
 
 }  // namespace noughts

@@ -61,8 +61,9 @@ public:
     // Blocks until the stream is corked after a quiet spell with nothing waiting to sound, for
     // at most `timeout`. Returns whether it is.
     bool WaitForQuiet(std::chrono::milliseconds timeout);
-    // How many times the stream has become ready so far.
-    int StreamsMade();
+    // Blocks until the stream has become ready `count` times in all (a new one after the
+    // server was away counts), for at most `timeout`. Returns whether it has.
+    bool WaitForStreamsMade(int count, std::chrono::milliseconds timeout);
     // Where the sound written to the server so far ends, on the platform clock.
     PitDuration WrittenUntil();
 

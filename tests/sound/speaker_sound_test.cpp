@@ -287,6 +287,86 @@ TEST_P(StreamSpeaker, APhraseAfterAStalledServerSoundsAlone) {
     EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(), {testing::ComputerMoveTones()}, true));
 }
 
+// After every quiet spell the stream is corked, so that the server can let its device rest:
+// also after the second, once a sound has uncorked it.
+TEST_P(StreamSpeaker, IsCorkedAfterEveryQuietSpell) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    for (const int spell : {1, 2}) {
+        SCOPED_TRACE(spell);
+        console.Beep();
+        ASSERT_TRUE(platform.Speaker().WaitQuiet());
+        const std::string streams = server_.SinkInputs();
+        EXPECT_NE(streams.find("Corked: yes"), std::string::npos) << streams;
+    }
+}
+
+// A sound asked for while the server is away comes once a new server takes the socket, with
+// nothing more asked of the speaker: it keeps trying by itself while the sound waits.
+TEST_P(StreamSpeaker, ASoundThatWaitedComesOnceTheServerIsBack) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    recording_.reset();
+    server_.Kill();
+    // Long enough to last until the new server runs: a sound over by then is dropped.
+    constexpr float lengthTicks = 60.0f;
+    console.PlayTone(196, lengthTicks);
+    server_.Restart();
+    recording_.emplace(server_);
+    ASSERT_TRUE(platform.Speaker().Stream()->WaitForStreamsMade(2, 20s));
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    // Whether it comes, not how much of it: the recording starts when the stream may already
+    // play.
+    const testing::Recording recording = recording_->Snapshot();
+    const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
+        recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
+    const auto heard = [&phrases] {
+        return phrases.size() == 1 && !phrases.front().tones.empty() &&
+               std::abs(phrases.front().tones.front().divisor - pitFrequencyHz / 196) <= 1;
+    };
+    EXPECT_TRUE(heard()) << testing::KeepRecording(testing::RunningTestName(), recording, phrases,
+                                                   toneAmplitude);
+}
+
+// A sound that was over, and more, by the time the stream opened is dropped, not played late.
+TEST_P(StreamSpeaker, DropsWhatWentStaleWhileTheStreamOpened) {
+    server_.Pause();
+    SpeakerPlatform platform(path_, steady_clock::now());
+    Console console(platform);
+    PlayComputerMove(console);
+    // Real time must pass: the server holds the opening up until the move is long over.
+    std::this_thread::sleep_for(400ms);
+    server_.Resume();
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    console.Beep();
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(), {{testing::AlertTone()}}, true));
+}
+
+// Stop silences the sweep at once, though it was handed to the server whole.
+TEST_P(StreamSpeaker, StopSilencesASweepHandedOverWhole) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    const std::vector<PitDuration> starts = QueueWinSweep(console);
+    constexpr std::size_t stoppedAt = 8;
+    console.WaitUntil(starts[stoppedAt]);
+    platform.Sound().Stop();
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    const testing::Recording recording = recording_->Snapshot();
+    const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
+        recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
+    ASSERT_EQ(phrases.size(), 1u);
+    // What the server had read ahead still sounds: a tone or two.
+    EXPECT_LE(phrases.front().tones.size(), stoppedAt + 3)
+        << testing::KeepRecording(testing::RunningTestName(), recording, phrases, toneAmplitude);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Servers, StreamSpeaker,
     ::testing::Values(SoundPath{"StreamOnPulseAudio", testing::ServerKind::pulseAudio,
