@@ -124,6 +124,7 @@ struct PulseSpeakerState {
     bool everReady = false;
     bool corked = false;
     SteadyClock::time_point lastTry{};
+    int connectionAttempts = 0;
     // When a sound or Prepare last asked for the stream.
     SteadyClock::time_point lastBusy{};
     // Where the sound written so far ends, on the platform clock, and when the last tone was
@@ -147,6 +148,7 @@ struct PulseSpeakerState {
     bool gaveUp = false;
     bool quiet = false;
     int streamsMade = 0;
+    bool serverGone = false;
 };
 
 namespace {
@@ -260,12 +262,18 @@ void LinkLost(State& state) {
         return;
     }
     state.link = Link::away;
+    {
+        const std::lock_guard seam(state.seamMutex);
+        state.serverGone = true;
+        state.seamChanged.notify_all();
+    }
     Rearm(state);
 }
 
 void Connect(State& state) {
     DropContext(state);
     state.lastTry = SteadyClock::now();
+    ++state.connectionAttempts;
     state.link = Link::connecting;
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(state.loop);
     state.context = pa_context_new(api, "noughts");
@@ -418,6 +426,7 @@ void StreamReady(State& state) {
     {
         const std::lock_guard seam(state.seamMutex);
         state.readyRateHz = sampleRateHz;
+        state.serverGone = false;
         ++state.streamsMade;
         state.seamChanged.notify_all();
     }
@@ -745,8 +754,28 @@ bool PulseSpeaker::WaitForQuiet(std::chrono::milliseconds timeout) {
     return state.seamChanged.wait_for(lock, timeout, [&state] { return state.quiet; });
 }
 
+int PulseSpeaker::PrebufferFrames() {
+    return Locked(*state_, [&] {
+        State& state = *state_;
+        const pa_buffer_attr* attributes =
+            state.link == Link::ready ? pa_stream_get_buffer_attr(state.stream) : nullptr;
+        return attributes != nullptr ? static_cast<int>(attributes->prebuf / sizeof(std::int16_t))
+                                     : 0;
+    });
+}
+
+int PulseSpeaker::ConnectionAttempts() {
+    return Locked(*state_, [&] { return state_->connectionAttempts; });
+}
+
 PitDuration PulseSpeaker::WrittenUntil() {
     return Locked(*state_, [&] { return state_->soundEnd; });
+}
+
+bool PulseSpeaker::WaitForServerGone(std::chrono::milliseconds timeout) {
+    State& state = *state_;
+    std::unique_lock lock(state.seamMutex);
+    return state.seamChanged.wait_for(lock, timeout, [&state] { return state.serverGone; });
 }
 
 bool PulseSpeaker::WaitForStreamsMade(int count, std::chrono::milliseconds timeout) {

@@ -302,6 +302,32 @@ TEST_P(StreamSpeaker, IsCorkedAfterEveryQuietSpell) {
     }
 }
 
+// The server plays what the stream is given from its first sample on, not after a prebuffer
+// of its own choosing: a phrase shorter than the server's default (its target length) would
+// otherwise wait for the next one, and the start of every phrase after silence for the
+// prebuffer to fill.
+TEST_P(StreamSpeaker, PlaysFromTheFirstSampleWritten) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    EXPECT_EQ(platform.Speaker().Stream()->PrebufferFrames(), 1);
+}
+
+// While the server is away, sounds try it again at a pace: a sweep handed over whole does not
+// connect once for each of its tones.
+TEST_P(StreamSpeaker, TriesAnAbsentServerAtAPace) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    recording_.reset();
+    server_.Kill();
+    PulseSpeaker& stream = *platform.Speaker().Stream();
+    ASSERT_TRUE(stream.WaitForServerGone(10s));
+    const int before = stream.ConnectionAttempts();
+    QueueWinSweep(console);
+    // The first tone may find the last try long enough ago; the 63 after it do not.
+    EXPECT_LE(stream.ConnectionAttempts() - before, 1);
+}
+
 // A sound asked for while the server is away comes once a new server takes the socket, with
 // nothing more asked of the speaker: it keeps trying by itself while the sound waits.
 TEST_P(StreamSpeaker, ASoundThatWaitedComesOnceTheServerIsBack) {
