@@ -214,6 +214,8 @@ TEST_P(SpeakerSound, TheGamesPhrasesSoundAsQueued) {
         Console console(platform);
         // As the game plays them: the computer's move, a win's sweep, a refused answer's
         // beep. Three times, so that a tone spoilt by a stalled output is told from a fault.
+        // Real time passes between them: the phrases lie apart, as a game's do, each after
+        // silence.
         for (int repeat = 0; repeat < repeats; ++repeat) {
             PlayComputerMove(console);
             std::this_thread::sleep_for(300ms);
@@ -415,8 +417,10 @@ TEST_F(PipeWireSpeaker, PlaysThroughTheNativeDriverWhereNoneIsChosen) {
     SpeakerPlatform platform(path_, steady_clock::now());
     ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
     Console console(platform);
+    const std::size_t before = recording_->SampleCount();
     console.PlayTone(196, 10.0f);
-    std::this_thread::sleep_for(100ms);
+    // The tone sounds in the sink: its stream is there.
+    ASSERT_TRUE(recording_->WaitForSound(before, 10s));
     const std::string streams = server_.SinkInputs();
     EXPECT_NE(streams.find("Sink Input #"), std::string::npos) << streams;
     EXPECT_EQ(streams.find("client.api = \"pipewire-pulse\""), std::string::npos) << streams;
@@ -450,20 +454,25 @@ TEST_P(SpeakerServerLoss, TheNextPhraseSoundsOnceTheServerIsBack) {
     PlayComputerMove(console);
     ASSERT_TRUE(platform.Speaker().WaitQuiet());
     if (c.sounding) {
-        // Over half a second, still sounding when the server goes.
+        // Over half a second, still sounding when the server goes: it goes once the sink
+        // plays it.
+        const std::size_t before = recording_->SampleCount();
         console.PlayTone(196, 10.0f);
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(recording_->WaitForSound(before, 10s));
     }
     recording_.reset();
     server_.Kill();
     if (c.soundWhileAway) {
         PlayComputerMove(console);
         console.Beep();
+        // Real time must pass: the server stays away while the game sounds on and tries it.
         std::this_thread::sleep_for(300ms);
     }
     server_.Restart();
     recording_.emplace(server_);
     PlayComputerMove(console);
+    // Real time must pass: the phrases lie apart, as a game's do, so that the sweep follows
+    // silence.
     std::this_thread::sleep_for(300ms);
     PlayWinSweep(console);
     ASSERT_TRUE(platform.Speaker().WaitQuiet());
