@@ -338,12 +338,18 @@ TEST_P(StreamSpeaker, ASoundThatWaitedComesOnceTheServerIsBack) {
     Console console(platform);
     recording_.reset();
     server_.Kill();
+    PulseSpeaker& stream = *platform.Speaker().Stream();
+    // Asked for once the speaker knows: a sound handed over before it has found the server
+    // gone is written to the lost stream and lost with it.
+    ASSERT_TRUE(stream.WaitForServerGone(10s));
     // Long enough to last until the new server runs: a sound over by then is dropped.
     constexpr float lengthTicks = 60.0f;
     console.PlayTone(196, lengthTicks);
     server_.Restart();
     recording_.emplace(server_);
-    ASSERT_TRUE(platform.Speaker().Stream()->WaitForStreamsMade(2, 20s));
+    ASSERT_TRUE(stream.WaitForStreamsMade(2, 20s))
+        << stream.ConnectionAttempts() << " connection attempts; the server's logs:\n"
+        << server_.Log();
     ASSERT_TRUE(platform.Speaker().WaitQuiet());
     ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
     // Whether it comes, not how much of it: the recording starts when the stream may already
