@@ -44,6 +44,8 @@ constexpr std::chrono::milliseconds quietSpell{500};
 // A sound that waited for the stream and was over by more than this when the stream became
 // ready is dropped rather than played late.
 constexpr PitDuration staleAfter{pitFrequencyHz / 10};
+// Sound that the server still holds this long after it should have been heard was held up.
+constexpr PitDuration heldUpAfter{pitFrequencyHz / 10};
 // While the server is away, sounds that wait try it again at this pace.
 constexpr std::chrono::milliseconds retryInterval{100};
 // How long the tail of a phrase waits at least for a tone that would follow.
@@ -76,12 +78,17 @@ constexpr std::size_t paddingSamples = 1024;
 // of its sink, and a sample written after it has read up to there would be heard on its own,
 // after a gap. So the tail is due well before the phrase's end on the platform clock: after
 // the console has handed over the tone that follows, which it does while the tone before
-// still has its whole length to sound.
+// still has its whole length to sound. PulseAudio was seen to have read a stream up to about
+// 10 ms ahead of the end of its sound on the platform clock; with the tail due 12 ms before
+// that end, this thread waking 5 ms late on a busy machine left the last, partly covered
+// sample to be heard on its own 2 ms after the rest. 22 ms before the end leaves this thread
+// 12 ms, and the console still 15 ms after the start of a game tone to hand over one that
+// follows.
 constexpr SoundScheduler::Timing streamTiming{
     .leadTime = PitDuration{pitFrequencyHz * 10 / 1000},
     .minimumLead = PitDuration{0},
     .joinGap = PitDuration{pitFrequencyHz * 20 / 1000},
-    .finishDelay = PitDuration{-pitFrequencyHz * 12 / 1000},
+    .finishDelay = PitDuration{-pitFrequencyHz * 22 / 1000},
 };
 
 }  // namespace
@@ -117,6 +124,7 @@ struct PulseSpeakerState {
     bool everReady = false;
     bool corked = false;
     SteadyClock::time_point lastTry{};
+    int connectionAttempts = 0;
     // When a sound or Prepare last asked for the stream.
     SteadyClock::time_point lastBusy{};
     // Where the sound written so far ends, on the platform clock, and when the last tone was
@@ -140,6 +148,7 @@ struct PulseSpeakerState {
     bool gaveUp = false;
     bool quiet = false;
     int streamsMade = 0;
+    bool serverGone = false;
 };
 
 namespace {
@@ -159,6 +168,45 @@ void DropStale(State& state) {
     const PitDuration now = state.Now();
     std::erase_if(state.pending, [now](const Command& c) { return Stale(c, now); });
 }
+
+// libpulse's thread holds the mainloop's lock while it runs the callbacks, and the game thread
+// takes it for each call; but the library is not built with ThreadSanitizer, which sees neither
+// that lock nor the library's own hand-overs between threads. Under the sanitizer the lock is
+// marked, on an address of this speaker's own, where it is taken and given back, so that every
+// access of the state is checked against the lock as it really is.
+#if defined(__SANITIZE_THREAD__)
+#define NOUGHTS_MARK_LOOP_LOCK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define NOUGHTS_MARK_LOOP_LOCK 1
+#endif
+#endif
+
+#ifdef NOUGHTS_MARK_LOOP_LOCK
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+void LockTaken(State& state) {
+    __tsan_acquire(&state.loop);
+}
+void LockGiven(State& state) {
+    __tsan_release(&state.loop);
+}
+#else
+void LockTaken(State& /*state*/) {}
+void LockGiven(State& /*state*/) {}
+#endif
+
+// A callback's run, with the lock that libpulse's thread holds for it.
+class InLoop {
+public:
+    explicit InLoop(State& state) : state_(state) { LockTaken(state_); }
+    ~InLoop() { LockGiven(state_); }
+    InLoop(const InLoop&) = delete;
+    InLoop& operator=(const InLoop&) = delete;
+
+private:
+    State& state_;
+};
 
 void ContextChanged(pa_context* context, void* userdata);
 void StreamChanged(pa_stream* stream, void* userdata);
@@ -214,12 +262,18 @@ void LinkLost(State& state) {
         return;
     }
     state.link = Link::away;
+    {
+        const std::lock_guard seam(state.seamMutex);
+        state.serverGone = true;
+        state.seamChanged.notify_all();
+    }
     Rearm(state);
 }
 
 void Connect(State& state) {
     DropContext(state);
     state.lastTry = SteadyClock::now();
+    ++state.connectionAttempts;
     state.link = Link::connecting;
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(state.loop);
     state.context = pa_context_new(api, "noughts");
@@ -302,6 +356,14 @@ void Write(State& state, const SoundScheduler::Block& block) {
 void Apply(State& state, const Command& command) {
     const PitDuration now = state.Now();
     const std::int64_t frame = State::FrameAt(now);
+    if (!state.scheduler.FinishDue() && state.unsent.empty() &&
+        state.soundEnd + heldUpAfter < now) {
+        // A new phrase, long after the sound written before should have been heard: what the
+        // server still holds of it was held up (the server stalled, and the stream may have
+        // been corked with it since) and is dropped, so that it never sounds in this one's
+        // place.
+        Release(pa_stream_flush(state.stream, nullptr, nullptr));
+    }
     if (command.kind == Command::Kind::tone) {
         state.lastToneAt = now;
         Write(state, state.scheduler.Queue(command.tone, frame));
@@ -364,6 +426,7 @@ void StreamReady(State& state) {
     {
         const std::lock_guard seam(state.seamMutex);
         state.readyRateHz = sampleRateHz;
+        state.serverGone = false;
         ++state.streamsMade;
         state.seamChanged.notify_all();
     }
@@ -398,6 +461,7 @@ void OpenStream(State& state, bool onPipeWire) {
 // The server has said what it is; the stream's request depends on it.
 void ServerKnown(pa_context* context, const pa_server_info* info, void* userdata) {
     State& state = *static_cast<State*>(userdata);
+    const InLoop held(state);
     if (context != state.context || state.link != Link::connecting) {
         return;
     }
@@ -407,6 +471,7 @@ void ServerKnown(pa_context* context, const pa_server_info* info, void* userdata
 
 void ContextChanged(pa_context* context, void* userdata) {
     State& state = *static_cast<State*>(userdata);
+    const InLoop held(state);
     if (context != state.context) {
         return;
     }
@@ -429,6 +494,7 @@ void ContextChanged(pa_context* context, void* userdata) {
 
 void StreamChanged(pa_stream* stream, void* userdata) {
     State& state = *static_cast<State*>(userdata);
+    const InLoop held(state);
     if (stream != state.stream) {
         return;
     }
@@ -512,6 +578,7 @@ void Rearm(State& state) {
 void Tick(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const struct timeval* /*when*/,
           void* userdata) {
     State& state = *static_cast<State*>(userdata);
+    const InLoop held(state);
     const PitDuration now = state.Now();
     if (state.heldSince && SteadyClock::now() >= *state.heldSince + holdLimit) {
         Flush(state);
@@ -554,6 +621,8 @@ PulseSpeaker::PulseSpeaker(SteadyClock::time_point epoch)
     }
     pa_threaded_mainloop_set_name(state.loop, "noughts-pulse");
     Connect(state);
+    // What was set up here is handed to the thread that starts.
+    LockGiven(state);
     if (pa_threaded_mainloop_start(state.loop) < 0) {
         DropContext(state);
         state.link = Link::connecting;
@@ -567,14 +636,18 @@ PulseSpeaker::~PulseSpeaker() {
         return;
     }
     pa_threaded_mainloop_lock(state.loop);
+    LockTaken(state);
     DropContext(state);
     if (state.timer != nullptr) {
         pa_threaded_mainloop_get_api(state.loop)->time_free(state.timer);
         state.timer = nullptr;
     }
+    LockGiven(state);
     pa_threaded_mainloop_unlock(state.loop);
     // The thread only waits in poll: it ends at once.
     pa_threaded_mainloop_stop(state.loop);
+    // Whatever the thread did last is done once it has ended.
+    LockTaken(state);
     pa_threaded_mainloop_free(state.loop);
 }
 
@@ -587,7 +660,9 @@ auto Locked(State& state, Work work) {
         return decltype(work())();
     }
     pa_threaded_mainloop_lock(state.loop);
+    LockTaken(state);
     auto result = work();
+    LockGiven(state);
     pa_threaded_mainloop_unlock(state.loop);
     return result;
 }
@@ -679,13 +754,35 @@ bool PulseSpeaker::WaitForQuiet(std::chrono::milliseconds timeout) {
     return state.seamChanged.wait_for(lock, timeout, [&state] { return state.quiet; });
 }
 
+int PulseSpeaker::PrebufferFrames() {
+    return Locked(*state_, [&] {
+        State& state = *state_;
+        const pa_buffer_attr* attributes =
+            state.link == Link::ready ? pa_stream_get_buffer_attr(state.stream) : nullptr;
+        return attributes != nullptr ? static_cast<int>(attributes->prebuf / sizeof(std::int16_t))
+                                     : 0;
+    });
+}
+
+int PulseSpeaker::ConnectionAttempts() {
+    return Locked(*state_, [&] { return state_->connectionAttempts; });
+}
+
 PitDuration PulseSpeaker::WrittenUntil() {
     return Locked(*state_, [&] { return state_->soundEnd; });
 }
 
-int PulseSpeaker::StreamsMade() {
-    const std::lock_guard lock(state_->seamMutex);
-    return state_->streamsMade;
+bool PulseSpeaker::WaitForServerGone(std::chrono::milliseconds timeout) {
+    State& state = *state_;
+    std::unique_lock lock(state.seamMutex);
+    return state.seamChanged.wait_for(lock, timeout, [&state] { return state.serverGone; });
+}
+
+bool PulseSpeaker::WaitForStreamsMade(int count, std::chrono::milliseconds timeout) {
+    State& state = *state_;
+    std::unique_lock lock(state.seamMutex);
+    return state.seamChanged.wait_for(lock, timeout,
+                                      [&state, count] { return state.streamsMade >= count; });
 }
 
 }  // namespace noughts

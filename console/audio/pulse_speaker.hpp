@@ -61,8 +61,17 @@ public:
     // Blocks until the stream is corked after a quiet spell with nothing waiting to sound, for
     // at most `timeout`. Returns whether it is.
     bool WaitForQuiet(std::chrono::milliseconds timeout);
-    // How many times the stream has become ready so far.
-    int StreamsMade();
+    // Blocks until the speaker has found the server gone after its stream had worked, for at
+    // most `timeout`. Returns whether it has, and not yet found a new stream since.
+    bool WaitForServerGone(std::chrono::milliseconds timeout);
+    // Blocks until the stream has become ready `count` times in all (a new one after the
+    // server was away counts), for at most `timeout`. Returns whether it has.
+    bool WaitForStreamsMade(int count, std::chrono::milliseconds timeout);
+    // The prebuffer the server gave the stream, in frames: how much it waits for before it
+    // plays, also after the stream has run dry between phrases. 0 without a stream.
+    int PrebufferFrames();
+    // How many times the speaker has tried to connect to the server so far.
+    int ConnectionAttempts();
     // Where the sound written to the server so far ends, on the platform clock.
     PitDuration WrittenUntil();
 

@@ -15,8 +15,10 @@
 #include "tests/e2e/game_screens.hpp"
 #include "tests/sound/game_phrases.hpp"
 #include "tests/sound/heard_tones.hpp"
+#include "tests/sound/kept_recording.hpp"
 #include "tests/sound/monitor_recording.hpp"
 #include "tests/sound/pulse_server.hpp"
+#include "tests/sound/running_test.hpp"
 #include "tests/sound/tone_check.hpp"
 
 namespace noughts {
@@ -90,7 +92,10 @@ TEST_P(GameSound, EveryToneOfAGameThroughToAWinIsHeardAsQueued) {
     const testing::Recording recording = monitor.Snapshot();
     const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
         recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
-    EXPECT_TRUE(testing::TonesHeardAsQueued(phrases, expected, recording.sampleRateHz));
+    const ::testing::AssertionResult heard =
+        testing::TonesHeardAsQueued(phrases, expected, recording.sampleRateHz);
+    EXPECT_TRUE(heard) << testing::KeepRecording(testing::RunningTestName(), recording, phrases,
+                                                 toneAmplitude);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -177,6 +177,21 @@ bool MonitorRecording::WaitForSamples(std::size_t count, std::chrono::millisecon
     }) && recording_.samples.size() >= count;
 }
 
+bool MonitorRecording::WaitForSound(std::size_t fromSample, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    std::size_t looked = fromSample;
+    const auto heard = [&] {
+        const std::vector<std::int16_t>& samples = recording_.samples;
+        for (; looked < samples.size(); ++looked) {
+            if (samples[looked] != 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return arrived_.wait_for(lock, timeout, [&] { return ended_ || heard(); }) && heard();
+}
+
 bool MonitorRecording::RecordFor(std::chrono::milliseconds duration,
                                  std::chrono::milliseconds timeout) {
     const auto more = static_cast<std::size_t>(duration.count()) *

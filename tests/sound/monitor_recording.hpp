@@ -61,6 +61,9 @@ public:
     // Blocks until `count` samples have arrived, for at most `timeout`. Returns whether they
     // have.
     bool WaitForSamples(std::size_t count, std::chrono::milliseconds timeout);
+    // Blocks until a sample of sound (not silence) arrives after the `fromSample` first ones,
+    // for at most `timeout`. Returns whether one has.
+    bool WaitForSound(std::size_t fromSample, std::chrono::milliseconds timeout);
     // Records for `duration` more of the sink's time (not this process's), so that a sound
     // played by now has surely reached the recording.
     bool RecordFor(std::chrono::milliseconds duration, std::chrono::milliseconds timeout);

@@ -321,6 +321,15 @@ void PulseServer::Kill() {
     }
 }
 
+void PulseServer::Pause() {
+    // The pulse server is the last program started, for either kind.
+    processes_.back()->Signal(SIGSTOP);
+}
+
+void PulseServer::Resume() {
+    processes_.back()->Signal(SIGCONT);
+}
+
 void PulseServer::Restart() {
     Kill();
     Start();

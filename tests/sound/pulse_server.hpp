@@ -77,6 +77,10 @@ public:
     // Kills the server, as when a user's sound server crashes or is restarted: its clients
     // lose their connections.
     void Kill();
+    // Stops the program that answers the pulse socket (SIGSTOP), as a machine that stalls it
+    // for a while, and lets it go on (SIGCONT). PipeWire's graph runs on meanwhile.
+    void Pause();
+    void Resume();
     // Kills the server if it runs, and starts a new one on the same socket with the same
     // sinks; returns once it takes clients. Throws as the constructor does.
     void Restart();

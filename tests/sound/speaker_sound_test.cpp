@@ -23,8 +23,10 @@
 #include "console/platform.hpp"
 #include "tests/sound/game_phrases.hpp"
 #include "tests/sound/heard_tones.hpp"
+#include "tests/sound/kept_recording.hpp"
 #include "tests/sound/monitor_recording.hpp"
 #include "tests/sound/pulse_server.hpp"
+#include "tests/sound/running_test.hpp"
 #include "tests/sound/tone_check.hpp"
 #include "tests/support/child_process.hpp"
 
@@ -151,6 +153,38 @@ protected:
     SpeakerSound() : SpeakerOnServer(GetParam()) {}
 };
 
+// Whether `recording` holds the phrases `expected`, each apart from the others, every tone as
+// queued (with `nothingElse`, no tone more); when not, the recording is kept and the message
+// says where.
+::testing::AssertionResult HeardAsQueued(
+    const testing::Recording& recording,
+    const std::vector<std::vector<testing::ExpectedTone>>& expected, bool nothingElse = false) {
+    const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
+        recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
+    ::testing::AssertionResult heard =
+        testing::TonesHeardAsQueued(phrases, expected, recording.sampleRateHz);
+    if (heard && phrases.size() != expected.size()) {
+        heard = ::testing::AssertionFailure()
+                << phrases.size() << " phrases heard of " << expected.size();
+    }
+    if (heard && nothingElse) {
+        for (std::size_t p = 0; p < phrases.size(); ++p) {
+            if (phrases[p].tones.size() != expected[p].size()) {
+                heard = ::testing::AssertionFailure()
+                        << "phrase " << p << ": " << phrases[p].tones.size() << " tones heard of "
+                        << expected[p].size() << " queued: " << heard.message();
+                break;
+            }
+        }
+    }
+    if (!heard) {
+        heard << "; "
+              << testing::KeepRecording(testing::RunningTestName(), recording, phrases,
+                                        toneAmplitude);
+    }
+    return heard;
+}
+
 void PlayComputerMove(Console& console) {
     console.PlayTone(523, 0.1f);
     console.PlayTone(196, 0.5f);
@@ -180,6 +214,8 @@ TEST_P(SpeakerSound, TheGamesPhrasesSoundAsQueued) {
         Console console(platform);
         // As the game plays them: the computer's move, a win's sweep, a refused answer's
         // beep. Three times, so that a tone spoilt by a stalled output is told from a fault.
+        // Real time passes between them: the phrases lie apart, as a game's do, each after
+        // silence.
         for (int repeat = 0; repeat < repeats; ++repeat) {
             PlayComputerMove(console);
             std::this_thread::sleep_for(300ms);
@@ -191,19 +227,14 @@ TEST_P(SpeakerSound, TheGamesPhrasesSoundAsQueued) {
         ASSERT_TRUE(platform.Speaker().WaitQuiet());
     }
     ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
-    const testing::Recording recording = recording_->Snapshot();
-    const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
-        recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
-
     std::vector<std::vector<testing::ExpectedTone>> expected;
     for (int repeat = 0; repeat < repeats; ++repeat) {
         expected.push_back(testing::ComputerMoveTones());
         expected.push_back(testing::WinSweepTones());
         expected.push_back({testing::AlertTone()});
     }
-    EXPECT_TRUE(testing::TonesHeardAsQueued(phrases, expected, recording.sampleRateHz));
     // The phrases apart, as they were played.
-    EXPECT_EQ(phrases.size(), 3u * repeats);
+    EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(), expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SpeakerSound, soundPaths,
@@ -234,6 +265,142 @@ TEST_P(StreamSpeaker, WritesAPhraseHandedOverWholeAtOnce) {
     }
 }
 
+// The server stalls part of the way into a sweep handed over whole, and goes on after the
+// sweep's time has passed: what it still held of the sweep never sounds, also not in place of
+// the next phrase once the stream has been corked and is uncorked for it.
+TEST_P(StreamSpeaker, APhraseAfterAStalledServerSoundsAlone) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    const std::vector<PitDuration> starts = QueueWinSweep(console);
+    // A third of the way in: 0.6 s of the sweep's 1.8 s.
+    console.WaitUntil(starts[starts.size() / 3]);
+    recording_.reset();
+    server_.Pause();
+    // Real time must pass: the server stays stopped until well after the sweep would have
+    // ended and the stream has been corked, as a machine that stalled it for 3 s keeps it.
+    std::this_thread::sleep_for(3s);
+    server_.Resume();
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    recording_.emplace(server_);
+    PlayComputerMove(console);
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(), {testing::ComputerMoveTones()}, true));
+}
+
+// After every quiet spell the stream is corked, so that the server can let its device rest:
+// also after the second, once a sound has uncorked it.
+TEST_P(StreamSpeaker, IsCorkedAfterEveryQuietSpell) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    for (const int spell : {1, 2}) {
+        SCOPED_TRACE(spell);
+        console.Beep();
+        ASSERT_TRUE(platform.Speaker().WaitQuiet());
+        const std::string streams = server_.SinkInputs();
+        EXPECT_NE(streams.find("Corked: yes"), std::string::npos) << streams;
+    }
+}
+
+// The server plays what the stream is given from its first sample on, not after a prebuffer
+// of its own choosing: a phrase shorter than the server's default (its target length) would
+// otherwise wait for the next one, and the start of every phrase after silence for the
+// prebuffer to fill.
+TEST_P(StreamSpeaker, PlaysFromTheFirstSampleWritten) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    EXPECT_EQ(platform.Speaker().Stream()->PrebufferFrames(), 1);
+}
+
+// While the server is away, sounds try it again at a pace: a sweep handed over whole does not
+// connect once for each of its tones.
+TEST_P(StreamSpeaker, TriesAnAbsentServerAtAPace) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    recording_.reset();
+    server_.Kill();
+    PulseSpeaker& stream = *platform.Speaker().Stream();
+    ASSERT_TRUE(stream.WaitForServerGone(10s));
+    const int before = stream.ConnectionAttempts();
+    QueueWinSweep(console);
+    // The first tone may find the last try long enough ago; the 63 after it do not.
+    EXPECT_LE(stream.ConnectionAttempts() - before, 1);
+}
+
+// A sound asked for while the server is away comes once a new server takes the socket, with
+// nothing more asked of the speaker: it keeps trying by itself while the sound waits.
+TEST_P(StreamSpeaker, ASoundThatWaitedComesOnceTheServerIsBack) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    recording_.reset();
+    server_.Kill();
+    PulseSpeaker& stream = *platform.Speaker().Stream();
+    // Asked for once the speaker knows: a sound handed over before it has found the server
+    // gone is written to the lost stream and lost with it.
+    ASSERT_TRUE(stream.WaitForServerGone(10s));
+    // Long enough to last until the new server runs: a sound over by then is dropped.
+    constexpr float lengthTicks = 60.0f;
+    console.PlayTone(196, lengthTicks);
+    server_.Restart();
+    recording_.emplace(server_);
+    ASSERT_TRUE(stream.WaitForStreamsMade(2, 20s))
+        << stream.ConnectionAttempts() << " connection attempts; the server's logs:\n"
+        << server_.Log();
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    // Whether it comes, not how much of it: the recording starts when the stream may already
+    // play.
+    const testing::Recording recording = recording_->Snapshot();
+    const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
+        recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
+    const auto heard = [&phrases] {
+        return phrases.size() == 1 && !phrases.front().tones.empty() &&
+               std::abs(phrases.front().tones.front().divisor - pitFrequencyHz / 196) <= 1;
+    };
+    EXPECT_TRUE(heard()) << testing::KeepRecording(testing::RunningTestName(), recording, phrases,
+                                                   toneAmplitude);
+}
+
+// A sound that was over, and more, by the time the stream opened is dropped, not played late.
+TEST_P(StreamSpeaker, DropsWhatWentStaleWhileTheStreamOpened) {
+    server_.Pause();
+    SpeakerPlatform platform(path_, steady_clock::now());
+    Console console(platform);
+    PlayComputerMove(console);
+    // Real time must pass: the server holds the opening up until the move is long over.
+    std::this_thread::sleep_for(400ms);
+    server_.Resume();
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    console.Beep();
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(), {{testing::AlertTone()}}, true));
+}
+
+// Stop silences the sweep at once, though it was handed to the server whole.
+TEST_P(StreamSpeaker, StopSilencesASweepHandedOverWhole) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    const std::vector<PitDuration> starts = QueueWinSweep(console);
+    constexpr std::size_t stoppedAt = 8;
+    console.WaitUntil(starts[stoppedAt]);
+    platform.Sound().Stop();
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    const testing::Recording recording = recording_->Snapshot();
+    const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
+        recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
+    ASSERT_EQ(phrases.size(), 1u);
+    // What the server had read ahead still sounds: a tone or two.
+    EXPECT_LE(phrases.front().tones.size(), stoppedAt + 3)
+        << testing::KeepRecording(testing::RunningTestName(), recording, phrases, toneAmplitude);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Servers, StreamSpeaker,
     ::testing::Values(SoundPath{"StreamOnPulseAudio", testing::ServerKind::pulseAudio,
@@ -256,8 +423,10 @@ TEST_F(PipeWireSpeaker, PlaysThroughTheNativeDriverWhereNoneIsChosen) {
     SpeakerPlatform platform(path_, steady_clock::now());
     ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
     Console console(platform);
+    const std::size_t before = recording_->SampleCount();
     console.PlayTone(196, 10.0f);
-    std::this_thread::sleep_for(100ms);
+    // The tone sounds in the sink: its stream is there.
+    ASSERT_TRUE(recording_->WaitForSound(before, 10s));
     const std::string streams = server_.SinkInputs();
     EXPECT_NE(streams.find("Sink Input #"), std::string::npos) << streams;
     EXPECT_EQ(streams.find("client.api = \"pipewire-pulse\""), std::string::npos) << streams;
@@ -291,31 +460,32 @@ TEST_P(SpeakerServerLoss, TheNextPhraseSoundsOnceTheServerIsBack) {
     PlayComputerMove(console);
     ASSERT_TRUE(platform.Speaker().WaitQuiet());
     if (c.sounding) {
-        // Over half a second, still sounding when the server goes.
+        // Over half a second, still sounding when the server goes: it goes once the sink
+        // plays it.
+        const std::size_t before = recording_->SampleCount();
         console.PlayTone(196, 10.0f);
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(recording_->WaitForSound(before, 10s));
     }
     recording_.reset();
     server_.Kill();
     if (c.soundWhileAway) {
         PlayComputerMove(console);
         console.Beep();
+        // Real time must pass: the server stays away while the game sounds on and tries it.
         std::this_thread::sleep_for(300ms);
     }
     server_.Restart();
     recording_.emplace(server_);
     PlayComputerMove(console);
+    // Real time must pass: the phrases lie apart, as a game's do, so that the sweep follows
+    // silence.
     std::this_thread::sleep_for(300ms);
     PlayWinSweep(console);
     ASSERT_TRUE(platform.Speaker().WaitQuiet());
 
     ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
-    const testing::Recording recording = recording_->Snapshot();
-    const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
-        recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
-    EXPECT_TRUE(testing::TonesHeardAsQueued(
-        phrases, {testing::ComputerMoveTones(), testing::WinSweepTones()}, recording.sampleRateHz));
-    EXPECT_EQ(phrases.size(), 2u);
+    EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(),
+                              {testing::ComputerMoveTones(), testing::WinSweepTones()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
