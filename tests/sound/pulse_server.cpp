@@ -197,6 +197,9 @@ void PulseServer::Launch(const std::vector<std::string>& command,
     }
 }
 
+// For the servers' sockets and the session bus: a socket tells no one when it starts to take
+// connections (only PulseAudio could say it is ready, through systemd's notification), so it is
+// tried again every 20 ms, without starting a process, until it does.
 template <typename Ready>
 void PulseServer::WaitUntil(Ready ready, const char* what) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -262,18 +265,20 @@ void PulseServer::StartPipeWire() {
     Launch({"wireplumber"}, settings);
     Launch({"pipewire-pulse"}, settings);
     WaitForMonitorPorts(ports);
-    // The pulse server answers once it has found the default sink.
-    WaitUntil(
-        [this] {
-            test::ChildProcess::Options options;
-            options.environment = test::EnvironmentWith(ClientEnvironment());
-            options.output = test::Stream::file;
-            options.outputFile = (folder_ / "default-sink").string();
-            test::ChildProcess pactl({"pactl", "--server=" + Address(), "get-default-sink"},
-                                     options);
-            return pactl.WaitEnd(10s) == 0 && pactl.Output() == SinkName() + "\n";
-        },
-        "WirePlumber's default sink");
+    // The pulse server takes clients once its socket does, and then names the sink that
+    // WirePlumber chose (or, before WirePlumber has said, the sink of the highest priority,
+    // which is the same one).
+    WaitUntil([this] { return Connects(socket_); }, "the pulse server's socket");
+    test::ChildProcess::Options options;
+    options.environment = test::EnvironmentWith(ClientEnvironment());
+    options.output = test::Stream::file;
+    options.outputFile = (folder_ / "default-sink").string();
+    test::ChildProcess pactl({"pactl", "--server=" + Address(), "get-default-sink"}, options);
+    if (pactl.WaitEnd(10s) != 0 || pactl.Output() != SinkName() + "\n") {
+        throw std::runtime_error("the private sound server did not start (the pulse server "
+                                 "named the default sink \"" +
+                                 pactl.Output() + "\"):\n" + Log());
+    }
 }
 
 void PulseServer::WaitForMonitorPorts(test::ChildProcess& watch) {
