@@ -335,6 +335,10 @@ var noughtsPage = (() => {
     shown.style.transform =
         `translate(${placed.left + pictureView.panX}px, ${placed.top + pictureView.panY}px) ` +
         `scale(${scaleX}, ${scaleY})`;
+    // Zoomed until a picture pixel spans three device pixels or more, nearest-neighbour keeps
+    // its edges sharp, where the smoothing would spread them over a device pixel or more.
+    const sharp = zoom > 1 && scaleX * (window.devicePixelRatio || 1) >= 3;
+    shown.style.imageRendering = placed.wholeMultiple || sharp ? 'pixelated' : 'auto';
     // Zoomed, what lies beyond the box is cut, in the canvas's own CSS pixels.
     const left = -pictureView.panX / scaleX;
     const top = -pictureView.panY / scaleY;
@@ -666,7 +670,6 @@ var noughtsPage = (() => {
       }
       prescale = enlarge ? picture.prescale : 0;
       const shown = enlarge ? enlarged : canvas;
-      shown.style.imageRendering = picture.wholeMultiple ? 'pixelated' : 'auto';
       // A new box shows the picture whole again.
       placed = picture;
       Object.assign(pictureView, {zoom: 1, panX: 0, panY: 0});

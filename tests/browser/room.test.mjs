@@ -105,7 +105,7 @@ async function twoFingers(session, from, to, steps = 4) {
   await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
 }
 
-// The shown picture's box as zoomed, its transform and cut, what lies at points of the screen,
+// The shown picture's box as zoomed, its transform, cut and rendering, what lies at points of the screen,
 // the pad's box and what the screen shows of the page.
 async function zoomState(page, points = []) {
   return page.evaluate((probes) => {
@@ -117,6 +117,7 @@ async function zoomState(page, points = []) {
       picture: {left, top, width, height},
       transform: shown.style.transform,
       clipPath: shown.style.clipPath,
+      rendering: getComputedStyle(shown).imageRendering,
       hits: probes.map(({x, y}) => {
         const hit = document.elementFromPoint(x, y);
         return hit === shown ? 'picture' : hit && hit.closest('#pad') ? 'pad' : 'page';
@@ -173,6 +174,8 @@ describe('zoomed by two fingers', () => {
          // The picture's middle stays under the fingers' midpoint.
          assert.ok(near(zoomed.picture.left + zoomed.picture.width / 2, centre.x), evidence);
          assert.ok(near(zoomed.picture.top + zoomed.picture.height / 2, centre.y), evidence);
+         // A picture pixel of several device pixels is drawn sharp, not blurred further.
+         assert.equal(zoomed.rendering, 'pixelated');
          // Cut to its box: the page beside it shows as before, and nothing else grew.
          assert.deepEqual(zoomed.hits, ['page', 'picture'], evidence);
          assert.deepEqual(zoomed.pad, before.pad);
@@ -202,14 +205,17 @@ describe('zoomed by two fingers', () => {
          await twoFingers(session, across(centre, 20), across(centre, 40));
          assert.ok(near((await zoomState(page)).picture.width, 2 * box.width));
 
-         // One tap leaves it zoomed; a second one soon after at the same place brings it back.
+         // One tap leaves it zoomed; two soon after each other at one place, away from the
+         // first, bring it back.
          await tap(session, inside.x, inside.y);
          const tapped = await zoomState(page);
          assert.ok(near(tapped.picture.width, 2 * box.width), JSON.stringify(tapped));
-         await tap(session, inside.x, inside.y);
+         await tap(session, centre.x, centre.y);
+         await tap(session, centre.x, centre.y);
          const back = await zoomState(page, [beside, inside]);
          assert.equal(back.transform, before.transform);
          assert.equal(back.clipPath, '');
+         assert.equal(back.rendering, before.rendering);
          assert.deepEqual(back.hits, before.hits);
          assert.deepEqual(back.pad, before.pad);
 
