@@ -23,6 +23,25 @@ var noughtsPage = (() => {
   const insets = document.getElementById('insets');
   const pad = document.getElementById('pad');
   let padShown = matchMedia('(pointer: coarse)').matches;
+  // A touch screen has no CSS pixel to spare: the picture fills the room it has, and two fingers
+  // zoom it. A touch seen tells of one where the browser does not.
+  let touchScreen = matchMedia('(any-pointer: coarse)').matches;
+  // The picture's box as the module placed it, and the picture zoomed by two fingers in it:
+  // `zoom` times as large, moved by `panX`, `panY` CSS pixels, cut to its box, and covering
+  // it all. The page and the pad keep their sizes, as the browser's own zoom is off.
+  let placed = null;
+  const pictureView = {zoom: 1, panX: 0, panY: 0};
+  const largestZoom = 5;
+  // The fingers on the picture (pointerId: their place), the pinch under way with the fingers'
+  // distance and midpoint and the view at its start, the one finger that may still be a tap,
+  // and the last tap: a second one soon after and near it brings the picture back whole.
+  const fingers = new Map();
+  let pinch = null;
+  let tapFinger = null;
+  let lastTap = null;
+  const tapSlopCss = 10;
+  const doubleTapMs = 400;
+  const doubleTapCss = 40;
   let lastPointerType = '';
   const screenText = document.getElementById('screen-text');
   const announced = document.getElementById('announced');
@@ -244,7 +263,7 @@ var noughtsPage = (() => {
     Module._noughts_resize((view ? view.offsetLeft : 0) + left, (view ? view.offsetTop : 0) + top,
                            Math.max(0, width), Math.max(0, height),
                            (window.devicePixelRatio || 1) * (view ? view.scale : 1),
-                           padShown ? 1 : 0);
+                           padShown ? 1 : 0, touchScreen ? 1 : 0);
   }
 
   function showPad(shown) {
@@ -299,7 +318,104 @@ var noughtsPage = (() => {
   function onPointerDown(event) {
     lastPointerType = event.pointerType;
     if (event.pointerType === 'touch') {
+      touchScreen = true;
       showPad(true);
+    }
+  }
+
+  // Shows the picture in its box as pictureView has it. It is placed by a transform of its 720 x
+  // 400 CSS pixels, which keeps the exact sizes: the edges of a box of the size wanted would be
+  // rounded to a 64th of a CSS pixel, and at 3 device pixels to the CSS pixel 800 device pixels
+  // (266.67 CSS pixels) would become 799.97, a row of the picture lost.
+  function showPicture() {
+    const shown = prescale > 0 ? enlarged : canvas;
+    const zoom = pictureView.zoom;
+    const scaleX = placed.width / canvas.width * zoom;
+    const scaleY = placed.height / canvas.height * zoom;
+    shown.style.transform =
+        `translate(${placed.left + pictureView.panX}px, ${placed.top + pictureView.panY}px) ` +
+        `scale(${scaleX}, ${scaleY})`;
+    // Zoomed until a picture pixel spans three device pixels or more, nearest-neighbour keeps
+    // its edges sharp, where the smoothing would spread them over a device pixel or more.
+    const sharp = zoom > 1 && scaleX * (window.devicePixelRatio || 1) >= 3;
+    shown.style.imageRendering = placed.wholeMultiple || sharp ? 'pixelated' : 'auto';
+    // Zoomed, what lies beyond the box is cut, in the canvas's own CSS pixels.
+    const left = -pictureView.panX / scaleX;
+    const top = -pictureView.panY / scaleY;
+    shown.style.clipPath = zoom === 1 ? '' :
+        `inset(${top}px ${canvas.width - left - placed.width / scaleX}px ` +
+            `${canvas.height - top - placed.height / scaleY}px ${left}px)`;
+  }
+
+  function viewPicture(zoom, panX, panY) {
+    const clamp = (value, low, high) => Math.min(Math.max(value, low), high);
+    pictureView.zoom = clamp(zoom, 1, largestZoom);
+    pictureView.panX = clamp(panX, placed.width * (1 - pictureView.zoom), 0);
+    pictureView.panY = clamp(panY, placed.height * (1 - pictureView.zoom), 0);
+    showPicture();
+  }
+
+  function fingersSpan() {
+    const [a, b] = fingers.values();
+    return {distance: Math.hypot(b.x - a.x, b.y - a.y), x: (a.x + b.x) / 2, y: (a.y + b.y) / 2};
+  }
+
+  function startPinch() {
+    pinch = fingers.size >= 2 ? Object.assign(fingersSpan(), pictureView) : null;
+  }
+
+  function onPicturePointerDown(event) {
+    if (event.pointerType !== 'touch' || !placed) {
+      return;
+    }
+    fingers.set(event.pointerId, {x: event.clientX, y: event.clientY});
+    tapFinger = fingers.size === 1 ? {id: event.pointerId, x: event.clientX, y: event.clientY} :
+                                     null;
+    if (fingers.size > 1) {
+      lastTap = null;
+    }
+    startPinch();
+  }
+
+  // The point of the picture under the midpoint of the fingers stays under it as they move
+  // and spread.
+  function onPicturePointerMove(event) {
+    const finger = fingers.get(event.pointerId);
+    if (!finger) {
+      return;
+    }
+    finger.x = event.clientX;
+    finger.y = event.clientY;
+    if (tapFinger && Math.hypot(finger.x - tapFinger.x, finger.y - tapFinger.y) > tapSlopCss) {
+      tapFinger = null;
+    }
+    if (!pinch) {
+      return;
+    }
+    const now = fingersSpan();
+    const zoom = pinch.distance > 0 ? pinch.zoom * now.distance / pinch.distance : pinch.zoom;
+    const held = Math.min(Math.max(zoom, 1), largestZoom);
+    const x = (pinch.x - placed.left - pinch.panX) / pinch.zoom;
+    const y = (pinch.y - placed.top - pinch.panY) / pinch.zoom;
+    viewPicture(held, now.x - placed.left - x * held, now.y - placed.top - y * held);
+  }
+
+  function onPicturePointerUp(event) {
+    if (!fingers.delete(event.pointerId)) {
+      return;
+    }
+    startPinch();
+    if (event.type !== 'pointerup' || !tapFinger || tapFinger.id !== event.pointerId) {
+      return;
+    }
+    tapFinger = null;
+    const tap = {x: event.clientX, y: event.clientY, timeStamp: event.timeStamp};
+    if (lastTap && tap.timeStamp - lastTap.timeStamp <= doubleTapMs &&
+        Math.hypot(tap.x - lastTap.x, tap.y - lastTap.y) <= doubleTapCss) {
+      lastTap = null;
+      viewPicture(1, 0, 0);
+    } else {
+      lastTap = tap;
     }
   }
 
@@ -456,6 +572,12 @@ var noughtsPage = (() => {
   pad.addEventListener('pointerup', onPadPointerUp);
   pad.addEventListener('pointercancel', onPadPointerUp);
   pad.addEventListener('click', onPadClick);
+  for (const shown of [canvas, enlarged]) {
+    shown.addEventListener('pointerdown', onPicturePointerDown);
+    shown.addEventListener('pointermove', onPicturePointerMove);
+    shown.addEventListener('pointerup', onPicturePointerUp);
+    shown.addEventListener('pointercancel', onPicturePointerUp);
+  }
   // The site's files are kept for visits without a network (service-worker.js). Where the
   // browser keeps no workers (file://, or no worker support), the page plays all the same.
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
@@ -548,15 +670,11 @@ var noughtsPage = (() => {
       }
       prescale = enlarge ? picture.prescale : 0;
       const shown = enlarge ? enlarged : canvas;
-      // Placed by a transform of its 720 x 400 CSS pixels, which keeps the exact sizes: the
-      // edges of a box of the size wanted would be rounded to a 64th of a CSS pixel, and at 3
-      // device pixels to the CSS pixel 800 device pixels (266.67 CSS pixels) would become
-      // 799.97, a row of the picture lost.
-      Object.assign(shown.style, {
-        transform: `translate(${picture.left}px, ${picture.top}px) ` +
-            `scale(${picture.width / canvas.width}, ${picture.height / canvas.height})`,
-        imageRendering: picture.wholeMultiple ? 'pixelated' : 'auto',
-      });
+      // A new box shows the picture whole again.
+      placed = picture;
+      Object.assign(pictureView, {zoom: 1, panX: 0, panY: 0});
+      startPinch();
+      showPicture();
       canvas.hidden = enlarge;
       enlarged.hidden = !enlarge;
       Object.assign(pad.style, {

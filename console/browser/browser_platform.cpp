@@ -58,10 +58,11 @@ EMSCRIPTEN_KEEPALIVE int noughts_key_down(unsigned modifiers) {
 }
 
 // The room for the game in CSS pixels (the visual viewport less the safe-area insets), the
-// device pixel ratio and whether the key pad is shown; at start and after every change.
+// device pixel ratio, whether the key pad is shown and whether the device has a touch screen;
+// at start and after every change.
 EMSCRIPTEN_KEEPALIVE void noughts_resize(double left, double top, double width, double height,
-                                         double devicePixelRatio, int padShown) {
-    PlacePage(CssRect{left, top, width, height}, devicePixelRatio, padShown != 0);
+                                         double devicePixelRatio, int padShown, int touchScreen) {
+    PlacePage(CssRect{left, top, width, height}, devicePixelRatio, padShown != 0, touchScreen != 0);
 }
 
 }  // extern "C"

@@ -21,20 +21,24 @@ constexpr double largestPadCss = padKeys * 72 + (padKeys + 1) * padGapCss;
 // Wider keys than these are no easier to hit: the pad stays centred below the picture.
 constexpr double widestPadCss = 480;
 
-CanvasLayout LayOutInDevicePixels(int deviceWidth, int deviceHeight, double ratio) {
-    const FrameFit fit = FitFrame(deviceWidth, deviceHeight);
-    const bool fits = fit.width <= deviceWidth && fit.height <= deviceHeight;
-    // A whole multiple is kept while a picture pixel is at least half a CSS pixel.
-    if (fits && 2 * fit.scale >= ratio) {
-        return CanvasLayout{fit.left / ratio, fit.top / ratio, fit.width / ratio,
-                            fit.height / ratio, true, 1};
-    }
-    // Filled to the side that limits it, in whole device pixels.
+CanvasLayout LayOutInDevicePixels(int deviceWidth, int deviceHeight, double ratio,
+                                  bool touchScreen) {
+    // The picture filled to the side that limits it, in whole device pixels.
     int width = deviceWidth;
     int height = deviceWidth * PixelFrame::height / PixelFrame::width;
     if (height > deviceHeight) {
         height = deviceHeight;
         width = deviceHeight * PixelFrame::width / PixelFrame::height;
+    }
+    const FrameFit fit = FitFrame(deviceWidth, deviceHeight);
+    const bool fits = fit.width <= deviceWidth && fit.height <= deviceHeight;
+    // A whole multiple is kept while a picture pixel is at least half a CSS pixel, and on a
+    // touch screen, whose every CSS pixel counts, while it takes nine tenths of the room's
+    // side that limits it.
+    const bool fillsRoom = !touchScreen || 10 * fit.width >= 9 * width;
+    if (fits && 2 * fit.scale >= ratio && fillsRoom) {
+        return CanvasLayout{
+            fit.left / ratio, fit.top / ratio, fit.width / ratio, fit.height / ratio, true, 1};
     }
     const int left = (deviceWidth - width) / 2;
     const int top = (deviceHeight - height) / 2;
@@ -44,7 +48,8 @@ CanvasLayout LayOutInDevicePixels(int deviceWidth, int deviceHeight, double rati
 
 }  // namespace
 
-PageLayout LayOutPage(const CssRect& area, double devicePixelRatio, bool padShown) {
+PageLayout LayOutPage(const CssRect& area, double devicePixelRatio, bool padShown,
+                      bool touchScreen) {
     const double ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     // The picture starts on a whole device pixel, so that a whole multiple stays exact.
     const double left = std::ceil(area.left * ratio) / ratio;
@@ -76,9 +81,14 @@ PageLayout LayOutPage(const CssRect& area, double devicePixelRatio, bool padShow
             picture.width -= width;
         }
     }
-    CanvasLayout canvas =
-        LayOutInDevicePixels(static_cast<int>(std::lround(picture.width * ratio)),
-                             static_cast<int>(std::lround(picture.height * ratio)), ratio);
+    // A pad of whole CSS pixels leaves a part device pixel at some ratios, which the picture must
+    // not take: filled, it would reach under the pad. The sums above may come a hair short of a
+    // whole device pixel that is there.
+    const auto wholeDevicePixels = [ratio](double css) {
+        return static_cast<int>(std::floor(css * ratio + 1e-6));
+    };
+    CanvasLayout canvas = LayOutInDevicePixels(
+        wholeDevicePixels(picture.width), wholeDevicePixels(picture.height), ratio, touchScreen);
     canvas.left += picture.left;
     canvas.top += picture.top;
     return PageLayout{canvas, pad};

@@ -43,11 +43,14 @@ struct PageLayout {
 // multiple is a third of the screen's width), text of 4.5 x 8 CSS pixels cannot be read, and
 // the picture fills the area's width or height instead, enlarged by a whole multiple and then
 // smoothly. An area smaller than the picture shrinks it to fit rather than cut it, so that the
-// whole screen stays in view.
+// whole screen stays in view. On a `touchScreen` the picture also fills the room that way where
+// the whole multiple would leave more than a tenth of the room's limiting side unused: a phone
+// or a tablet has no CSS pixel to spare, where a desktop keeps exact pixels.
 //
 // With `padShown`, the key pad takes its part of the area first: below the picture when the
 // area is taller than wide, at its right otherwise, never over it; its keys are at least 44 CSS
 // pixels each way where the area has the room.
-PageLayout LayOutPage(const CssRect& area, double devicePixelRatio, bool padShown);
+PageLayout LayOutPage(const CssRect& area, double devicePixelRatio, bool padShown,
+                      bool touchScreen);
 
 }  // namespace noughts

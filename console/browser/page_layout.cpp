@@ -13,8 +13,8 @@ EM_JS(void, noughts_page_place, (double left, double top, double width, double h
 
 namespace noughts {
 
-void PlacePage(const CssRect& area, double devicePixelRatio, bool padShown) {
-    const PageLayout layout = LayOutPage(area, devicePixelRatio, padShown);
+void PlacePage(const CssRect& area, double devicePixelRatio, bool padShown, bool touchScreen) {
+    const PageLayout layout = LayOutPage(area, devicePixelRatio, padShown, touchScreen);
     const CanvasLayout& canvas = layout.canvas;
     noughts_page_place(canvas.left, canvas.top, canvas.width, canvas.height,
                        canvas.wholeMultiple ? 1 : 0, canvas.prescale, layout.pad.left,

@@ -9,6 +9,6 @@ namespace noughts {
 // Puts the picture and the key pad where LayOutPage says (canvas_layout.hpp). web/page.js
 // measures the room it has and asks the module, so that the rule lives in one place, tested
 // natively.
-void PlacePage(const CssRect& area, double devicePixelRatio, bool padShown);
+void PlacePage(const CssRect& area, double devicePixelRatio, bool padShown, bool touchScreen);
 
 }  // namespace noughts

@@ -15,6 +15,25 @@ export const devices = {
       {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
 };
 
+const touch = {isMobile: true, hasTouch: true};
+
+// The touch screens the page's room is tried on: folded, small and large phones held either
+// way and tablets, at device pixel ratios from 1.5 to 4.
+export const touchScreens = {
+  'a folded phone': {width: 280, height: 653, deviceScaleFactor: 3, ...touch},
+  'a small phone upright': {width: 375, height: 667, deviceScaleFactor: 2, ...touch},
+  'a small phone on its side': {width: 667, height: 375, deviceScaleFactor: 2, ...touch},
+  'a narrow phone upright': {width: 360, height: 740, deviceScaleFactor: 4, ...touch},
+  'a phone upright': devices['a phone upright'],
+  'a phone on its side': devices['a phone on its side'],
+  'a large phone upright': {width: 430, height: 932, deviceScaleFactor: 3, ...touch},
+  'a phone of 2.625 upright': {width: 412, height: 915, deviceScaleFactor: 2.625, ...touch},
+  'a phone of 2.625 on its side': {width: 915, height: 412, deviceScaleFactor: 2.625, ...touch},
+  'a tablet upright': devices['a tablet upright'],
+  'a tablet on its side': {width: 1024, height: 768, deviceScaleFactor: 2, ...touch},
+  'a tablet of 1.5 on its side': {width: 1280, height: 800, deviceScaleFactor: 1.5, ...touch},
+};
+
 // The shown picture's box, its rendering and the prescale of the enlarged copy (0 when the
 // picture is the 720 x 400 canvas itself), the pad's box (null when hidden) and the viewports.
 export async function pageLayout(page) {

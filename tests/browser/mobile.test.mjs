@@ -156,7 +156,6 @@ describe('on phones and a tablet', () => {
   // A desktop at 1.5 device pixels to the CSS pixel too: its picture's edges fall between CSS
   // pixels as well.
   const wholeMultiples = {
-    'a phone on its side': devices['a phone on its side'],
     'a tablet upright': devices['a tablet upright'],
     'a desktop window at 1.5': {width: 1000, height: 600, deviceScaleFactor: 1.5},
   };
@@ -202,11 +201,14 @@ describe('on phones and a tablet', () => {
     const fresh = await pages.openGame({viewport: devices['a phone on its side']});
     const onItsSide = await pageLayout(fresh.page);
     await fresh.page.close();
+    // Which canvas shows the picture, and where.
+    const placement = () => [...document.querySelectorAll('canvas')]
+                                .map((shown) => `${shown.hidden} ${shown.style.transform}`)
+                                .join('; ');
     const placedAnew = async (change) => {
-      const before = await page.evaluate(() => document.getElementById('screen').style.transform);
+      const before = await page.evaluate(placement);
       await change();
-      await page.waitForFunction(
-          (old) => document.getElementById('screen').style.transform !== old, {}, before);
+      await page.waitForFunction(`(${placement})() !== ${JSON.stringify(before)}`);
     };
     await placedAnew(() => page.setViewport(devices['a phone on its side']));
     assert.deepEqual(await pageLayout(page), onItsSide);
@@ -218,29 +220,40 @@ describe('on phones and a tablet', () => {
     await page.close();
   });
 
-  it('a phone upright: the picture fills the width, sharp', async () => {
-    const viewport = devices['a phone upright'];
-    const {page} = await pages.openGame({viewport});
-    const {picture, pad} = await pageLayout(page);
-    assert.ok(Math.abs(picture.left) < 0.01 && Math.abs(picture.width - viewport.width) < 0.01,
-              JSON.stringify(picture));
-    assert.ok(Math.abs(picture.height - viewport.width * frameHeight / frameWidth) < 0.5);
-    // In the middle of the room above the pad.
-    assert.ok(Math.abs(picture.top - (pad.top - picture.height) / 2) < 0.5);
-    // Enlarged nearest-neighbour to 1440 device pixels, then brought to 1170 smoothly.
-    assert.equal(picture.prescale, 2);
-    assert.equal(picture.rendering, 'auto');
-    const reference = referenceScreen([]);
-    await expectScreen(page, reference, 'title on a phone');
-    // The picture pixels keep their colours at their middles: the smoothing mixes only the one
-    // device pixel at their edges. Smoothed from 720 pixels straight, it mixes whole pixels: a
-    // thin stroke of a glyph, a single picture pixel of 1.625 device pixels, loses its colour,
-    // and 1.7 % of the picture's pixels are off.
-    const composed = await composedPicture(page, picture, viewport.deviceScaleFactor);
-    const off = pixelsOff(composed, reference, 32);
-    assert.ok(off < 0.01 * frameWidth * frameHeight, `${off} picture pixels off their colour`);
-    await page.close();
-  });
+  // The room above the pad upright, beside it on its side; the multiple the picture is enlarged
+  // by nearest-neighbour, to 1440 device pixels to be brought to 1170 smoothly, or to 2160 for
+  // 1944.
+  const filled = {
+    'a phone upright':
+        {prescale: 2, room: (pad, viewport) => ({width: viewport.width, height: pad.top})},
+    'a phone on its side':
+        {prescale: 3, room: (pad, viewport) => ({width: pad.left, height: viewport.height})},
+  };
+  for (const [name, {prescale, room: roomOf}] of Object.entries(filled)) {
+    it(`${name}: the picture fills the width of its room, sharp`, async () => {
+      const viewport = devices[name];
+      const {page} = await pages.openGame({viewport});
+      const {picture, pad} = await pageLayout(page);
+      const room = roomOf(pad, viewport);
+      assert.ok(Math.abs(picture.left) < 0.01 && Math.abs(picture.width - room.width) < 0.01,
+                JSON.stringify(picture));
+      assert.ok(Math.abs(picture.height - room.width * frameHeight / frameWidth) < 0.5);
+      // In the middle of its room.
+      assert.ok(Math.abs(picture.top - (room.height - picture.height) / 2) < 0.5);
+      assert.equal(picture.prescale, prescale);
+      assert.equal(picture.rendering, 'auto');
+      const reference = referenceScreen([]);
+      await expectScreen(page, reference, `title on ${name}`);
+      // The picture pixels keep their colours at their middles: the smoothing mixes only the one
+      // device pixel at their edges. Smoothed from 720 pixels straight, it mixes whole pixels: a
+      // thin stroke of a glyph, a single picture pixel of 1.625 device pixels, loses its colour,
+      // and 1.7 % of the picture's pixels are off.
+      const composed = await composedPicture(page, picture, viewport.deviceScaleFactor);
+      const off = pixelsOff(composed, reference, 32);
+      assert.ok(off < 0.01 * frameWidth * frameHeight, `${off} picture pixels off their colour`);
+      await page.close();
+    });
+  }
 });
 
 describe('the pad', () => {

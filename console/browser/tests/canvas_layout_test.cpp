@@ -29,7 +29,7 @@ struct LayoutCase {
 void ExpectWindowLayouts(std::initializer_list<LayoutCase> cases) {
     for (const LayoutCase& c : cases) {
         const PageLayout page =
-            LayOutPage(CssRect{0, 0, c.cssWidth, c.cssHeight}, c.devicePixelRatio, false);
+            LayOutPage(CssRect{0, 0, c.cssWidth, c.cssHeight}, c.devicePixelRatio, false, false);
         EXPECT_EQ(page.canvas, c.layout)
             << c.cssWidth << " x " << c.cssHeight << " at " << c.devicePixelRatio;
         EXPECT_EQ(page.pad, CssRect{});
@@ -91,11 +91,12 @@ TEST(PageLayout, ThePadLiesBelowThePictureUprightAndBesideItOnItsSide) {
         // wide as the screen, and the picture filling the width in the middle of the rest.
         {{0, 0, 390, 844}, 3, {0, 479 / 3.0, 390, 650 / 3.0, false, 2}, {0, 536, 390, 308}},
         // The same on its side: the pad at the right, its keys as narrow as a finger allows,
-        // and the picture in the rest at 2 x.
-        {{0, 0, 844, 390}, 3, {(1944 - 1440) / 2 / 3.0, 185 / 3.0, 480, 800 / 3.0, true, 1},
-         {648, 41, 196, 308}},
+        // and the picture filling the width of the rest.
+        {{0, 0, 844, 390}, 3, {0, 15, 648, 360, false, 3}, {648, 41, 196, 308}},
         // Safe-area insets move the area: the picture starts on a whole device pixel in it.
-        {{47.3, 0, 749, 390}, 2, {47.5 + (1105 - 720) / 2 / 2.0, 95, 360, 200, true, 1},
+        {{47.3, 0, 749, 390},
+         2,
+         {47.5, (780 - 613) / 2 / 2.0, 552.5, 613 / 2.0, false, 2},
          {600, 41, 196, 308}},
         // A tablet upright: the pad no wider than 480 CSS pixels, centred.
         {{0, 0, 768, 1024}, 2, {24, 158, 720, 400, true, 1}, {144, 716, 480, 308}},
@@ -103,9 +104,60 @@ TEST(PageLayout, ThePadLiesBelowThePictureUprightAndBesideItOnItsSide) {
         {{0, 0, 300, 320}, 1, {(300 - 223) / 2, 0, 223, 124, false, 1}, {0, 124, 300, 196}},
     };
     for (const PadCase& c : cases) {
-        const PageLayout page = LayOutPage(c.area, c.devicePixelRatio, true);
+        const PageLayout page = LayOutPage(c.area, c.devicePixelRatio, true, true);
         EXPECT_EQ(page.canvas, c.canvas) << c.area.width << " x " << c.area.height;
         EXPECT_EQ(page.pad, c.pad) << c.area.width << " x " << c.area.height;
+    }
+}
+
+TEST(PageLayout, OnATouchScreenThePictureFillsTheRoomThatAWholeMultipleLeaves) {
+    struct RoomCase {
+        CssRect area;
+        double devicePixelRatio;
+        bool padShown;
+        bool touchScreen;
+        CanvasLayout canvas;
+    };
+    const RoomCase cases[] = {
+        // A small phone on its side: 471 x 375 CSS pixels beside the pad, where 1 x would take
+        // 360 x 200. Filled to 942 device pixels, from a copy enlarged to 1440.
+        {{0, 0, 667, 375}, 2, true, true, {0, 113 / 2.0, 471, 523 / 2.0, false, 2}},
+        // Without a touch screen the same room keeps the whole multiple.
+        {{0, 0, 667, 375}, 2, true, false, {(942 - 720) / 2 / 2.0, 175 / 2.0, 360, 200, true, 1}},
+        // A phone on its side: 2 x is 1440 of the 1944 device pixels beside the pad.
+        {{0, 0, 844, 390},
+         3,
+         true,
+         false,
+         {(1944 - 1440) / 2 / 3.0, 185 / 3.0, 480, 800 / 3.0, true, 1}},
+        // The pad hidden by a hardware key: the whole screen is the room.
+        {{0, 0, 667, 375}, 2, false, true, {0, 2, 667, 741 / 2.0, false, 2}},
+        // A tablet on its side: 2 x takes 1440 of 1656 device pixels, less than nine tenths.
+        {{0, 0, 1024, 768}, 2, true, true, {0, 154, 828, 460, false, 3}},
+        // A tablet upright: 2 x takes 1440 of 1536, and stays.
+        {{0, 0, 768, 1024}, 2, true, true, {24, 158, 720, 400, true, 1}},
+        // Nine tenths exactly keep the whole multiple; a pixel more of room fills it.
+        {{0, 0, 800, 600}, 1, false, true, {40, 100, 720, 400, true, 1}},
+        {{0, 0, 801, 600}, 1, false, true, {0, 77, 801, 445, false, 2}},
+        // 915 x 412 at 2.625: 2401.875 device pixels less a pad of 196 CSS pixels leave
+        // 1886.5 device pixels, and the picture takes the 1886 whole ones.
+        {{0, 0, 915, 412},
+         2.625,
+         true,
+         true,
+         {0, (1081 - 1047) / 2 / 2.625, 1886 / 2.625, 1047 / 2.625, false, 3}},
+        // At a ratio of a fraction: 1050 x 1575 device pixels, where 1 x takes 720 x 400.
+        {{0, 0, 600, 900},
+         1.75,
+         false,
+         true,
+         {0, (1575 - 583) / 2 / 1.75, 600, 583 / 1.75, false, 2}},
+    };
+    for (const RoomCase& c : cases) {
+        const PageLayout page = LayOutPage(c.area, c.devicePixelRatio, c.padShown, c.touchScreen);
+        EXPECT_EQ(page.canvas, c.canvas)
+            << c.area.width << " x " << c.area.height << " at " << c.devicePixelRatio
+            << (c.padShown ? " with the pad" : "") << (c.touchScreen ? " by touch" : "");
     }
 }
 
