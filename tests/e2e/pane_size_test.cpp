@@ -54,6 +54,28 @@ void ExpectSurroundInBorderColour(const GameScreen& screen) {
     EXPECT_GE(reported, 25 * (screen.LeftColumn() - 1));
 }
 
+// Whether the whole surround is shown, in the border colour: the terminal may show a frame in
+// pieces, the text before the rows below it, so a check of the surround waits for it.
+bool SurroundPainted(const GameScreen& screen) {
+    const PaneCapture& pane = screen.Pane();
+    int reported = 0;
+    for (int row = 1; row <= pane.Height(); ++row) {
+        for (int column = 1; column <= pane.Width(); ++column) {
+            const bool inside = row >= screen.TopRow() && row < screen.TopRow() + 25 &&
+                                column >= screen.LeftColumn() && column < screen.LeftColumn() + 80;
+            const PaneCell& cell = pane.At(row, column);
+            if (inside || !cell.reported) {
+                continue;
+            }
+            ++reported;
+            if (cell.glyph != " " || PcColourOf(cell.background) != pc::brown) {
+                return false;
+            }
+        }
+    }
+    return reported >= 25 * (screen.LeftColumn() - 1);
+}
+
 TEST(PaneSizeTest, EightyByTwentyFourShowsTheTextRows) {
     GamePane pane(GamePane::Options{80, 24, {"SDL_AUDIODRIVER=dummy"}, {}});
     const auto screen = pane.WaitFor(ShowsStrengthPrompt, "the strength prompt");
@@ -64,7 +86,12 @@ TEST(PaneSizeTest, EightyByTwentyFourShowsTheTextRows) {
 
 TEST(PaneSizeTest, TwoHundredBySixtyShowsTheScreenCentredInTheBorderColour) {
     GamePane pane(GamePane::Options{200, 60, {"SDL_AUDIODRIVER=dummy"}, {}});
-    const auto screen = pane.WaitFor(ShowsStrengthPrompt, "the strength prompt");
+    const auto screen = pane.WaitFor(
+        [](const GameScreen& s) { return ShowsStrengthPrompt(s) && SurroundPainted(s); },
+        "the strength prompt and the surround");
+    if (!screen) {
+        ExpectSurroundInBorderColour(pane.Screen());
+    }
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->TopRow(), 18);
     EXPECT_EQ(screen->LeftColumn(), 61);
@@ -87,9 +114,13 @@ TEST(PaneSizeTest, ResizesInTheMiddleOfAGameLoseNothing) {
     pane.Tmux().Resize(200, 60);
     const auto large = pane.WaitFor(
         [](const GameScreen& s) {
-            return s.Pane().Width() == 200 && s.Text(18, 1, 41) == std::string(movePrompt) + "1";
+            return s.Pane().Width() == 200 && s.Text(18, 1, 41) == std::string(movePrompt) + "1" &&
+                   SurroundPainted(s);
         },
-        "the screen centred in the large pane");
+        "the screen centred in the large pane, and its surround");
+    if (!large) {
+        ExpectSurroundInBorderColour(pane.Screen());
+    }
     ASSERT_TRUE(large);
     EXPECT_TRUE(SameScreen(typed, *large));
     ExpectSurroundInBorderColour(*large);
