@@ -202,18 +202,30 @@ describe('on phones and a tablet', () => {
     const fresh = await pages.openGame({viewport: devices['a phone on its side']});
     const onItsSide = await pageLayout(fresh.page);
     await fresh.page.close();
+    // The old placing is kept in the page, which a load of the page forgets: puppeteer loads
+    // the page again where the emulated device's mobile or touch flags change, and the new
+    // page's "Loading noughts..." line, before its first frame, widens a window of 1 x 1.
     const placedAnew = async (change) => {
-      const before = await page.evaluate(() => document.getElementById('screen').style.transform);
+      await page.evaluate(() => {
+        window.placedBefore = document.getElementById('screen').style.transform;
+      });
       await change();
+      assert.ok(await page.evaluate(() => 'placedBefore' in window), 'the page was loaded again');
       await page.waitForFunction(
-          (old) => document.getElementById('screen').style.transform !== old, {}, before);
+          () => document.getElementById('screen').style.transform !== window.placedBefore);
+    };
+    const assertTiny = (tiny, what) => {
+      assertWithin(tiny.picture, {width: 1, height: 1}, `the picture in ${what}`);
+      assert.equal(tiny.scrollWidth, 1, what);
     };
     await placedAnew(() => page.setViewport(devices['a phone on its side']));
     assert.deepEqual(await pageLayout(page), onItsSide);
-    await placedAnew(() => page.setViewport({width: 1, height: 1}));
-    const tiny = await pageLayout(page);
-    assertWithin(tiny.picture, {width: 1, height: 1}, 'the picture');
-    assert.equal(tiny.scrollWidth, 1);
+    await placedAnew(() => page.setViewport({...devices['a phone upright'], width: 1, height: 1}));
+    assertTiny(await pageLayout(page), 'the phone\'s window');
+    // Without touch, in a page loaded afresh, and laid out by its first frame.
+    await page.setViewport({width: 1, height: 1});
+    await waitForFirstFrame(page);
+    assertTiny(await pageLayout(page), 'a window without touch');
     assert.deepEqual(problems, []);
     await page.close();
   });
