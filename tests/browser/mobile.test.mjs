@@ -201,21 +201,31 @@ describe('on phones and a tablet', () => {
     const fresh = await pages.openGame({viewport: devices['a phone on its side']});
     const onItsSide = await pageLayout(fresh.page);
     await fresh.page.close();
-    // Which canvas shows the picture, and where.
+    // Which canvas shows the picture, and where. The old placing is kept in the page, which a
+    // load of the page forgets: puppeteer loads the page again where the emulated device's
+    // mobile or touch flags change, and the new page's "Loading noughts..." line, before its
+    // first frame, widens a window of 1 x 1.
     const placement = () => [...document.querySelectorAll('canvas')]
                                 .map((shown) => `${shown.hidden} ${shown.style.transform}`)
                                 .join('; ');
     const placedAnew = async (change) => {
-      const before = await page.evaluate(placement);
+      await page.evaluate(`window.placedBefore = (${placement})()`);
       await change();
-      await page.waitForFunction(`(${placement})() !== ${JSON.stringify(before)}`);
+      assert.ok(await page.evaluate(() => 'placedBefore' in window), 'the page was loaded again');
+      await page.waitForFunction(`(${placement})() !== window.placedBefore`);
+    };
+    const assertTiny = (tiny, what) => {
+      assertWithin(tiny.picture, {width: 1, height: 1}, `the picture in ${what}`);
+      assert.equal(tiny.scrollWidth, 1, what);
     };
     await placedAnew(() => page.setViewport(devices['a phone on its side']));
     assert.deepEqual(await pageLayout(page), onItsSide);
-    await placedAnew(() => page.setViewport({width: 1, height: 1}));
-    const tiny = await pageLayout(page);
-    assertWithin(tiny.picture, {width: 1, height: 1}, 'the picture');
-    assert.equal(tiny.scrollWidth, 1);
+    await placedAnew(() => page.setViewport({...devices['a phone upright'], width: 1, height: 1}));
+    assertTiny(await pageLayout(page), 'the phone\'s window');
+    // Without touch, in a page loaded afresh, and laid out by its first frame.
+    await page.setViewport({width: 1, height: 1});
+    await waitForFirstFrame(page);
+    assertTiny(await pageLayout(page), 'a window without touch');
     assert.deepEqual(problems, []);
     await page.close();
   });

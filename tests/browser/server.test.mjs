@@ -13,7 +13,6 @@ import http from 'node:http';
 import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
-import {setTimeout as sleep} from 'node:timers/promises';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 import {after, before, describe, it} from 'node:test';
@@ -340,28 +339,42 @@ describe('the server under faults', () => {
   it('closes the file of every download that the client drops', {timeout: 20000}, async () => {
     const openDescriptors = () => fs.readdirSync('/proc/self/fd').length;
     const before = openDescriptors();
-    for (let i = 0; i < 40; ++i) {
-      await new Promise((resolve, reject) => {
-        const request = http.get(`${url}big.bin`, {agent: false}, (response) => {
-          response.once('data', () => {
-            request.destroy();
-            resolve();
+    // The server learns of each drop as its socket closes, a moment after the client's, and
+    // then closes its file: every descriptor of the drops, the client's socket, the server's
+    // and the files the server opens meanwhile, is waited for until its owner says it closed.
+    const closings = [];
+    const closed = (owner) => closings.push(new Promise((resolve) => owner.once('close', resolve)));
+    const open = fs.promises.open;
+    fs.promises.open = async (...args) => {
+      const handle = await open(...args);
+      closed(handle);
+      return handle;
+    };
+    server.on('connection', closed);
+    try {
+      for (let i = 0; i < 40; ++i) {
+        await new Promise((resolve, reject) => {
+          const request = http.get(`${url}big.bin`, {agent: false}, (response) => {
+            response.once('data', () => {
+              request.destroy();
+              resolve();
+            });
+          });
+          request.on('socket', closed);
+          request.on('error', (error) => {
+            if (error.code !== 'ECONNRESET') {
+              reject(error);
+            }
           });
         });
-        request.on('error', (error) => {
-          if (error.code !== 'ECONNRESET') {
-            reject(error);
-          }
-        });
-      });
+      }
+    } finally {
+      fs.promises.open = open;
+      server.off('connection', closed);
     }
-    // The server learns of each drop as its socket closes, a moment after the client's.
-    let open = openDescriptors();
-    for (let waitedMs = 0; open > before && waitedMs < 5000; waitedMs += 50) {
-      await sleep(50);
-      open = openDescriptors();
-    }
-    assert.ok(open <= before, `${open - before} descriptors are left open of 40 drops`);
+    await Promise.all(closings);
+    const left = openDescriptors();
+    assert.ok(left <= before, `${left - before} descriptors are left open of 40 drops`);
     const whole = await fetchFrom(`${url}big.bin`);
     assert.ok(whole.body.equals(bigBytes));
   });
@@ -492,30 +505,38 @@ describe('a file that changes while it is sent', () => {
   }
 });
 
-// The names of the descriptors that process `pid` holds open.
-function openFiles(pid) {
-  return fs.readdirSync(`/proc/${pid}/fd`).map((fd) => {
-    try {
-      return fs.readlinkSync(`/proc/${pid}/fd/${fd}`);
-    } catch {
-      return null;  // closed meanwhile
-    }
-  });
-}
+// Loaded into the server's program before its script: tells on the standard error of every
+// file it opens, by the path the kernel has for the descriptor, as the open returns.
+const tellOpens = `data:text/javascript,${encodeURIComponent(`
+import fs from 'node:fs';
+const open = fs.promises.open;
+fs.promises.open = async (...args) => {
+  const handle = await open(...args);
+  process.stderr.write('opened ' + fs.readlinkSync('/proc/self/fd/' + handle.fd) + '\\n');
+  return handle;
+};`)}`;
 
 describe('a file that grows past 2 GiB after it was opened', () => {
   it('is answered as the size it has when the answer starts, in bounded memory',
      {timeout: 60000}, async () => {
        const folder = makeSite({'growing.bin': 'small'});
        const file = path.join(folder, 'growing.bin');
-       const {url, child} = await startProgram(folder);
+       const {url, child} = await startProgram(
+           folder, {spawn: {env: {...process.env, NODE_OPTIONS: `--import=${tellOpens}`}}});
        try {
+         // The server holds a file just written a while before it answers: the file grows
+         // once the server has told that it opened it.
+         const opened = new Promise((resolve) => {
+           let said = '';
+           child.stderr.on('data', (data) => {
+             said += data;
+             if (said.includes(`opened ${file}\n`)) {
+               resolve();
+             }
+           });
+         });
          const answer = fetchFrom(`${url}growing.bin`, {headers: {range: 'bytes=-16'}});
-         // The server holds a file just written a while before it answers; /proc tells no one
-         // when a descriptor opens, so the test looks until the server holds this one.
-         while (!openFiles(child.pid).includes(file)) {
-           await sleep(5);
-         }
+         await opened;
          const grownSize = 2 * 1024 * 1024 * 1024 + 16;
          const grown = fs.openSync(file, 'r+');
          fs.ftruncateSync(grown, grownSize);
@@ -647,7 +668,11 @@ describe('a file the server may not read', () => {
 
 // A build in a process of its own, as a real one: rewrites FILE `times` times, in pieces with
 // pauses, resting between rewrites longer than the server waits for a file to stand still.
-// HOW is in place, by a new file renamed over it, or after its removal.
+// HOW is in place, by a new file renamed over it, or after its removal. The pauses are the
+// build's own time, not a wait for anything: the server tells a file being written from one
+// that stands by how long it has not changed, so real time must pass between the pieces, for
+// the clients to meet a file half written, and between the rewrites, for them to meet one
+// whole; the test waits on the build's end.
 const rewriter = `
 const fs = require('node:fs');
 const [file, how, times] = process.argv.slice(1);

@@ -29,8 +29,8 @@ export function monotonicMs() {
 
 // Starts a server of `kind` and its recording, at the recording latency the native tests
 // use unless `recordingLatencyMs` says otherwise. Gives {environment, sampleRate, kill(),
-// restart(), recording(), close()}; the commands resolve once the program has carried them
-// out, and reject with what it said when it could not.
+// restart(), recording(), waitForSilence(), close()}; the commands resolve once the program
+// has carried them out, and reject with what it said when it could not.
 export async function startSoundServer(kind, {recordingLatencyMs} = {}) {
   const program = process.env.NOUGHTS_SOUND_SERVER;
   if (!program) {
@@ -84,6 +84,14 @@ export async function startSoundServer(kind, {recordingLatencyMs} = {}) {
       const raw = fs.readFileSync(`${file}.raw`);
       const samples = new Int16Array(raw.buffer, raw.byteOffset, raw.length / 2);
       return {sampleRate, samples, segments, mixGain: mixGains[kind]};
+    },
+    // Resolves once the monitor of the server's present run has given, from the sample
+    // `fromSample` of the recording on, a sound and then `silenceMs` of silence: to true, or to
+    // false when `timeoutMs` passed first or no server runs.
+    async waitForSilence(fromSample, silenceMs, timeoutMs) {
+      const reply = await command(
+          `wait-silence ${fromSample} ${silenceMs} ${Math.max(0, Math.round(timeoutMs))}`);
+      return reply.heard;
     },
     async close() {
       if (!ended) {
@@ -175,14 +183,18 @@ export async function pageClockOffset(page) {
 export async function waitForPhrases(server, count, {timeoutMs = 15000, fromSample = 0} = {}) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    const runs = monitorRuns(await server.recording())
-                     .filter((run) => run.over && run.start >= fromSample);
-    if (runs.length >= count || Date.now() > deadline) {
+    const over = monitorRuns(await server.recording()).filter((run) => run.over);
+    const runs = over.filter((run) => run.start >= fromSample);
+    if (runs.length >= count) {
       return runs;
     }
-    // The program keeps the monitor's samples and tells of them only when asked to save
-    // them, so the recording is asked for again after a while.
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    // The next stretch is over once the program has recorded a sound after those that are,
+    // and then the quarter of a second of silence that ends a stretch (monitorRuns).
+    const after = Math.max(fromSample, ...over.map((run) => Math.ceil(run.end)));
+    if (!(await server.waitForSilence(after, 250, deadline - Date.now()))) {
+      return monitorRuns(await server.recording())
+          .filter((run) => run.over && run.start >= fromSample);
+    }
   }
 }
 

@@ -16,6 +16,11 @@
 //                every server's run back to back, and FILE, JSON of those runs ("segments":
 //                the first sample and the end of each, and its chunks as [end sample, arrival
 //                in nanoseconds of CLOCK_MONOTONIC]), the clock Node's process.hrtime reads
+//   wait-silence FROM MS TIMEOUT_MS
+//                waits until the monitor of the server's present run has given, from sample
+//                FROM on (counted as in save), a sound and then MS of silence after it, for at
+//                most TIMEOUT_MS; answers {"done": "wait-silence", "heard": true|false}, false
+//                when the time ran out first or no server runs
 //   quit         stops the server and ends (so does the end of the input)
 
 #include <chrono>
@@ -26,6 +31,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +93,42 @@ public:
         EndRecording();
         server_.Restart();
         Record();
+    }
+
+    // Whether the present run's monitor gave a sound, a sample off zero, at or after the sample
+    // `from` of the whole recording, and then `silenceMs` of zeros, within `timeout`. Waits for
+    // the next chunk while nothing sounds, then for the silence that the last sound needs.
+    bool WaitForSilence(std::size_t from, int silenceMs, std::chrono::milliseconds timeout) {
+        if (!recording_) {
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::size_t first = 0;
+        for (const Recording& segment : finished_) {
+            first += segment.samples.size();
+        }
+        std::size_t scanned = from > first ? from - first : 0;
+        const std::size_t silence = static_cast<std::size_t>(silenceMs) *
+                                    static_cast<std::size_t>(PulseServer::sampleRateHz) / 1000;
+        std::optional<std::size_t> lastSound;
+        for (;;) {
+            const Recording recording = recording_->Snapshot();
+            for (; scanned < recording.samples.size(); ++scanned) {
+                if (recording.samples[scanned] != 0) {
+                    lastSound = scanned;
+                }
+            }
+            // One sample more than the silence: a sample's sound may reach into the next one.
+            const std::size_t needed = lastSound ? *lastSound + 2 + silence : scanned + 1;
+            if (lastSound && recording.samples.size() >= needed) {
+                return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !recording_->WaitForSamples(needed, left)) {
+                return false;
+            }
+        }
     }
 
     void Save(const std::string& file) {
@@ -172,6 +214,21 @@ int main(int argc, char** argv) {
                     session.Restart();
                 } else if (command == "save" && line.size() > 5) {
                     session.Save(line.substr(5));
+                } else if (command == "wait-silence") {
+                    std::istringstream arguments(line.substr(command.size()));
+                    std::size_t from = 0;
+                    int silenceMs = 0;
+                    long long timeoutMs = 0;
+                    if (!(arguments >> from >> silenceMs >> timeoutMs) || silenceMs < 0 ||
+                        timeoutMs < 0) {
+                        Answer("{\"error\":" + Quoted("not a command: " + line) + "}");
+                        continue;
+                    }
+                    const bool heard = session.WaitForSilence(from, silenceMs,
+                                                              std::chrono::milliseconds(timeoutMs));
+                    Answer(std::string("{\"done\":\"wait-silence\",\"heard\":") +
+                           (heard ? "true" : "false") + "}");
+                    continue;
                 } else {
                     Answer("{\"error\":" + Quoted("not a command: " + line) + "}");
                     continue;
