@@ -22,7 +22,9 @@ var noughtsPage = (() => {
   let prescale = 0;  // the multiple `enlarged` holds, 0 while it is not shown
   const insets = document.getElementById('insets');
   const pad = document.getElementById('pad');
-  let padShown = matchMedia('(pointer: coarse)').matches;
+  // A touch screen shows the pad from the start: the main pointer coarse, or any pointer, as on
+  // a laptop with a touch screen, or a browser that tells of the touch screen by that alone.
+  let padShown = matchMedia('(pointer: coarse), (any-pointer: coarse)').matches;
   let lastPointerType = '';
   const screenText = document.getElementById('screen-text');
   const announced = document.getElementById('announced');
