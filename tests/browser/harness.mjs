@@ -195,7 +195,23 @@ export function serveAndBrowse() {
     },
     openGame: (options) => openGame(browser, baseUrl, options),
     newPage: () => browser.newPage(),
+    newPageWithoutWorker: () => newPageWithoutWorker(browser),
   };
+}
+
+// A page that the service worker kept from the tests before does not answer for: Chromium's
+// bypasses it; Firefox, which has no bypass, opens the page in a context of its own, where no
+// worker is kept.
+async function newPageWithoutWorker(browser) {
+  if (!inFirefox) {
+    const page = await browser.newPage();
+    await page.setBypassServiceWorker(true);
+    return page;
+  }
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.once('close', () => context.close().catch(() => {}));
+  return page;
 }
 
 // A page of the game at `width` x `height` CSS pixels (or on a puppeteer `viewport`, an emulated
