@@ -107,8 +107,14 @@ const firefoxQuietPrefs = {
   'toolkit.telemetry.unified': false,
 };
 
+// Where puppeteer's preferences for Firefox differ from a player's Firefox in what the page
+// meets: a page opened from the disk reads no other file there.
+const firefoxAsPlayedPrefs = {
+  'security.fileuri.strict_origin_policy': true,
+};
+
 // Firefox as the tests run it: headless, through WebDriver BiDi, with a profile of its own
-// that puppeteer fills with its preferences and `firefoxQuietPrefs`.
+// that puppeteer fills with its preferences and those above.
 function launchFirefox(profile, {environment, args, prefs}) {
   return puppeteer.launch({
     browser: 'firefox',
@@ -117,7 +123,7 @@ function launchFirefox(profile, {environment, args, prefs}) {
     headless: true,
     userDataDir: profile,
     args,
-    extraPrefsFirefox: {...firefoxQuietPrefs, ...prefs},
+    extraPrefsFirefox: {...firefoxQuietPrefs, ...firefoxAsPlayedPrefs, ...prefs},
     env: {...process.env, ...environment},
   });
 }

@@ -19,6 +19,7 @@ import {
   expectScreen,
   frameHeight,
   frameWidth,
+  lacksInFirefox,
   launchBrowser,
   openGame,
   referenceScreen,
@@ -33,6 +34,12 @@ const toFirstMove = ['1', 'Enter', '1', 'Enter', '5', 'Enter'];
 const toWin = ['3', 'Enter', '7', 'Enter'];
 
 const pages = serveAndBrowse();
+
+// What these tests need that Firefox lacks through WebDriver BiDi.
+const noTouchScreen = lacksInFirefox(
+    'touch emulation: its emulated phone has no touch points and a fine pointer, no pad yet');
+const noTouchInput = lacksInFirefox(
+    'the touch input that these taps go through (the DevTools protocol\'s Input.dispatchTouchEvent)');
 
 // Chromium lays boxes out in 64ths of a CSS pixel.
 const layoutUnit = 1 / 64;
@@ -124,7 +131,8 @@ async function accessibleText(page) {
 
 describe('on phones and a tablet', () => {
   for (const [name, viewport] of Object.entries(devices)) {
-    it(`${name}: the picture and the pad lie within the screen, side by side`, async () => {
+    it(`${name}: the picture and the pad lie within the screen, side by side`,
+       {skip: noTouchScreen}, async () => {
       const {page, problems} = await pages.openGame({viewport});
       const layout = await pageLayout(page);
       // Nothing widened the layout viewport beyond the screen.
@@ -177,6 +185,7 @@ describe('on phones and a tablet', () => {
   }
 
   it('keeps the picture and the pad out of the areas of a notch and rounded corners',
+     {skip: lacksInFirefox('safe area insets (Emulation.setSafeAreaInsetsOverride is CDP only)')},
      async () => {
        const insets = {left: 47, right: 47, top: 0, bottom: 21};
        const {page} = await pages.openGame({
@@ -218,7 +227,7 @@ describe('on phones and a tablet', () => {
     await page.close();
   });
 
-  it('a phone upright: the picture fills the width, sharp', async () => {
+  it('a phone upright: the picture fills the width, sharp', {skip: noTouchScreen}, async () => {
     const viewport = devices['a phone upright'];
     const {page} = await pages.openGame({viewport});
     const {picture, pad} = await pageLayout(page);
@@ -243,7 +252,7 @@ describe('on phones and a tablet', () => {
   });
 });
 
-describe('the pad', () => {
+describe('the pad', {skip: noTouchInput}, () => {
   it('plays a whole game by taps, and through the choice between games', async () => {
     const {page, problems} = await pages.openGame({viewport: devices['a phone upright']});
     const session = await page.createCDPSession();
@@ -373,7 +382,9 @@ async function announcementAfter(page, count, pattern) {
   return since.slice(0, since.findIndex((text) => pattern.test(text)) + 1);
 }
 
-describe('for screen readers', () => {
+describe('for screen readers', {
+  skip: lacksInFirefox('the touch input and the accessibility tree of the DevTools protocol'),
+}, () => {
   it('holds the screen as text and reads out the prompt, the moves and the result',
      async () => {
        const {page} = await pages.openGame(
@@ -441,7 +452,8 @@ describe('as an app', () => {
                                {timeout: 10000});
   }
 
-  it('has a manifest with its icons, and Chromium finds it installable', async () => {
+  it('has a manifest with its icons, and Chromium finds it installable',
+     {skip: lacksInFirefox('installable web apps (Page.getAppManifest is CDP only)')}, async () => {
     const {page} = await pages.openGame({viewport: devices['a phone upright']});
     const session = await page.createCDPSession();
     const {errors} = await session.send('Page.getAppManifest');
@@ -560,7 +572,9 @@ describe('as an app', () => {
   });
 });
 
-describe('zoomed in', () => {
+describe('zoomed in', {
+  skip: lacksInFirefox('a synthesized pinch (Input.synthesizePinchGesture is CDP only)'),
+}, () => {
   // Whether the picture fills the width of what the screen shows of the page, the visual
   // viewport, and the picture and the pad lie within it; with what was found.
   const fitsShownPart = () => {
