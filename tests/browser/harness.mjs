@@ -113,6 +113,17 @@ const firefoxAsPlayedPrefs = {
   'security.fileuri.strict_origin_policy': true,
 };
 
+// A touch screen in Firefox: emulated for the whole browser by these preferences, as its
+// WebDriver BiDi takes no touch emulation for a page (a page's viewport with `hasTouch` leaves
+// it without touch points, and its main pointer fine). Its main and only pointer is coarse and
+// does not hover, as a phone's finger.
+const firefoxTouchScreenPrefs = {
+  'dom.maxtouchpoints.testing.value': 5,
+  'dom.w3c_touch_events.enabled': 1,
+  'ui.allPointerCapabilities': 1,
+  'ui.primaryPointerCapabilities': 1,
+};
+
 // Firefox as the tests run it: headless, through WebDriver BiDi, with a profile of its own
 // that puppeteer fills with its preferences and those above.
 function launchFirefox(profile, {environment, args, prefs}) {
@@ -131,13 +142,19 @@ function launchFirefox(profile, {environment, args, prefs}) {
 // The browser as the tests run it (`engine`): headless, with a profile of its own that goes
 // with it. `environment` adds settings to its environment (NAME: value), as a private sound
 // server's; `args` adds switches (Chromium's: Firefox takes none of them), `firefoxPrefs`
-// preferences (Firefox's); with `keepLog` what the browser writes to its standard error is kept,
-// and browser.log() gives it.
-export async function launchBrowser(
-    {environment = {}, args: extraArgs = [], firefoxPrefs = {}, keepLog = false} = {}) {
+// preferences (Firefox's); `touchScreen` makes Firefox a touch screen (Chromium's pages are
+// one where their emulated viewport has `hasTouch`); with `keepLog` what the browser writes to
+// its standard error is kept, and browser.log() gives it.
+export async function launchBrowser({
+  environment = {},
+  args: extraArgs = [],
+  firefoxPrefs = {},
+  touchScreen = false,
+  keepLog = false,
+} = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `noughts-${engine}-`));
-  const browser = inFirefox
-                      ? await launchFirefox(profile, {environment, args: [], prefs: firefoxPrefs})
+  const prefs = {...(touchScreen ? firefoxTouchScreenPrefs : {}), ...firefoxPrefs};
+  const browser = inFirefox ? await launchFirefox(profile, {environment, args: [], prefs})
                             : await launchChromium(profile, {environment, extraArgs});
   let log = '';
   if (keepLog) {
@@ -181,15 +198,16 @@ export async function startServer() {
   return serveFolder(site());
 }
 
-// The page's server and Chromium for the tests of one file: both start before its first test
-// and stop after its last. Gives the server's address and openGame on the two.
-export function serveAndBrowse() {
+// The page's server and the browser for the tests of one file: both start before its first
+// test and stop after its last. Gives the server's address and openGame on the two. `options`
+// go to launchBrowser.
+export function serveAndBrowse(options = {}) {
   let browser;
   let server;
   let baseUrl;
   before(async () => {
     ({server, url: baseUrl} = await startServer());
-    browser = await launchBrowser();
+    browser = await launchBrowser(options);
   });
   after(async () => {
     await browser?.close();

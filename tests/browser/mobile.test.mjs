@@ -33,11 +33,10 @@ import {
 const toFirstMove = ['1', 'Enter', '1', 'Enter', '5', 'Enter'];
 const toWin = ['3', 'Enter', '7', 'Enter'];
 
-const pages = serveAndBrowse();
+// Firefox emulates a touch screen for the whole browser only, which the desktop here is not.
+const pages = serveAndBrowse({touchScreen: true});
 
 // What these tests need that Firefox lacks through WebDriver BiDi.
-const noTouchScreen = lacksInFirefox(
-    'touch emulation: its emulated phone has no touch points and a fine pointer, no pad yet');
 const noTouchInput = lacksInFirefox(
     'the touch input that these taps go through (the DevTools protocol\'s Input.dispatchTouchEvent)');
 
@@ -131,8 +130,7 @@ async function accessibleText(page) {
 
 describe('on phones and a tablet', () => {
   for (const [name, viewport] of Object.entries(devices)) {
-    it(`${name}: the picture and the pad lie within the screen, side by side`,
-       {skip: noTouchScreen}, async () => {
+    it(`${name}: the picture and the pad lie within the screen, side by side`, async () => {
       const {page, problems} = await pages.openGame({viewport});
       const layout = await pageLayout(page);
       // Nothing widened the layout viewport beyond the screen.
@@ -169,7 +167,9 @@ describe('on phones and a tablet', () => {
     'a desktop window at 1.5': {width: 1000, height: 600, deviceScaleFactor: 1.5},
   };
   for (const [name, viewport] of Object.entries(wholeMultiples)) {
-    it(`${name}: a whole multiple, pixel for pixel`, async () => {
+    it(`${name}: a whole multiple, pixel for pixel`,
+       {skip: !viewport.hasTouch && lacksInFirefox('touch emulation for one page alone')},
+       async () => {
       const {page} = await pages.openGame({viewport});
       const {picture} = await pageLayout(page);
       const scale = picture.width * viewport.deviceScaleFactor / frameWidth;
@@ -227,7 +227,7 @@ describe('on phones and a tablet', () => {
     await page.close();
   });
 
-  it('a phone upright: the picture fills the width, sharp', {skip: noTouchScreen}, async () => {
+  it('a phone upright: the picture fills the width, sharp', async () => {
     const viewport = devices['a phone upright'];
     const {page} = await pages.openGame({viewport});
     const {picture, pad} = await pageLayout(page);
