@@ -38,7 +38,7 @@ const pages = serveAndBrowse({touchScreen: true});
 
 // What these tests need that Firefox lacks through WebDriver BiDi.
 const noTouchInput = lacksInFirefox(
-    'the touch input that these taps go through (the DevTools protocol\'s Input.dispatchTouchEvent)');
+    'the DevTools protocol\'s Input.dispatchTouchEvent, which these taps use');
 
 // Chromium lays boxes out in 64ths of a CSS pixel.
 const layoutUnit = 1 / 64;
@@ -383,7 +383,7 @@ async function announcementAfter(page, count, pattern) {
 }
 
 describe('for screen readers', {
-  skip: lacksInFirefox('the touch input and the accessibility tree of the DevTools protocol'),
+  skip: lacksInFirefox('the DevTools protocol\'s touch events and accessibility tree, used here'),
 }, () => {
   it('holds the screen as text and reads out the prompt, the moves and the result',
      async () => {
