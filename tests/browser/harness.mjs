@@ -126,14 +126,13 @@ const firefoxTouchScreenPrefs = {
 
 // Firefox as the tests run it: headless, through WebDriver BiDi, with a profile of its own
 // that puppeteer fills with its preferences and those above.
-function launchFirefox(profile, {environment, args, prefs}) {
+function launchFirefox(profile, {environment, prefs}) {
   return puppeteer.launch({
     browser: 'firefox',
     protocol: 'webDriverBiDi',
     executablePath: findOnPath(['firefox-esr', 'firefox']),
     headless: true,
     userDataDir: profile,
-    args,
     extraPrefsFirefox: {...firefoxQuietPrefs, ...firefoxAsPlayedPrefs, ...prefs},
     env: {...process.env, ...environment},
   });
@@ -154,7 +153,7 @@ export async function launchBrowser({
 } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `noughts-${engine}-`));
   const prefs = {...(touchScreen ? firefoxTouchScreenPrefs : {}), ...firefoxPrefs};
-  const browser = inFirefox ? await launchFirefox(profile, {environment, args: [], prefs})
+  const browser = inFirefox ? await launchFirefox(profile, {environment, prefs})
                             : await launchChromium(profile, {environment, extraArgs});
   let log = '';
   if (keepLog) {
