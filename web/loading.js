@@ -19,6 +19,9 @@
   }
 
   const arrived = () => typeof noughtsPage !== 'undefined';
+  // An error while noughts.js itself runs, as one cut short after the page's script but before
+  // its end: the game never starts, though the page's script is there.
+  const running = () => /\/noughts\.js$/.test(document.currentScript?.src || '');
   // Once the script is known to be missing or damaged, that stays what the page says.
   let told = false;
 
@@ -26,7 +29,7 @@
   // down. One that arrived but does not run (cut short, or not the script at all) reports its
   // error to the window, naming its file.
   window.addEventListener('error', (event) => {
-    if (arrived() || told) {
+    if ((arrived() && !running()) || told) {
       return;
     }
     if (event.target instanceof HTMLScriptElement && /noughts\.js$/.test(event.target.src)) {

@@ -22,7 +22,9 @@ var noughtsPage = (() => {
   let prescale = 0;  // the multiple `enlarged` holds, 0 while it is not shown
   const insets = document.getElementById('insets');
   const pad = document.getElementById('pad');
-  let padShown = matchMedia('(pointer: coarse)').matches;
+  // A touch screen shows the pad from the start: the main pointer coarse, or any pointer, as on
+  // a laptop with a touch screen, or a browser that tells of the touch screen by that alone.
+  let padShown = matchMedia('(pointer: coarse), (any-pointer: coarse)').matches;
   // A touch screen has no CSS pixel to spare: the picture fills the room it has, and two fingers
   // zoom it. A touch seen tells of one where the browser does not.
   let touchScreen = matchMedia('(any-pointer: coarse)').matches;

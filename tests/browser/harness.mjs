@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-// What the browser tests share: headless Chromium with a fresh profile, the page served from a
+// What the browser tests share: a headless browser with a fresh profile, the page served from a
 // local server, and the screens the native reference program paints for the same keys.
 //
 // The tests find their parts through the environment (scripts/test-web sets it):
 //   NOUGHTS_SITE       the built page's folder
 //   NOUGHTS_REFERENCE  the native noughts_reference_screen program
 //   NOUGHTS_TEST_OUTPUT  where a failed comparison leaves its pictures
+//   NOUGHTS_BROWSER    the engine: chromium (the default, through the DevTools protocol) or
+//                      firefox (Firefox ESR through WebDriver BiDi)
 
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -41,6 +43,14 @@ function required(name) {
 
 export const site = () => required('NOUGHTS_SITE');
 
+export const engine = process.env.NOUGHTS_BROWSER || 'chromium';
+if (!['chromium', 'firefox'].includes(engine)) {
+  throw new Error(`NOUGHTS_BROWSER is ${engine}: chromium or firefox`);
+}
+// For a test's `skip` where Firefox lacks what it needs: the reason, or false in Chromium.
+export const inFirefox = engine === 'firefox';
+export const lacksInFirefox = (what) => inFirefox && `Firefox lacks ${what}`;
+
 function findOnPath(names) {
   for (const folder of (process.env.PATH || '').split(path.delimiter)) {
     for (const name of names) {
@@ -53,36 +63,98 @@ function findOnPath(names) {
       }
     }
   }
-  throw new Error(`none of ${names.join(', ')} is on PATH: scripts/test-web installs chromium`);
+  throw new Error(`none of ${names.join(', ')} is on PATH: scripts/test-web installs them`);
 }
 
-// Chromium as the tests run it: headless, with a profile of its own that goes with it.
-// `environment` adds settings to its environment (NAME: value), as a private sound server's;
-// `args` adds switches; with `keepLog` what Chromium writes to its standard error is kept,
-// and browser.log() gives it.
-export async function launchBrowser(
-    {environment = {}, args: extraArgs = [], keepLog = false} = {}) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-chromium-'));
-  const args = [
-    '--headless',
-    '--disable-gpu',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    `--user-data-dir=${profile}`,
-    ...extraArgs,
-  ];
-  if (process.getuid && process.getuid() === 0) {
-    args.push('--no-sandbox');
-  }
-  const browser = await puppeteer.launch({
-    executablePath: findOnPath(['chromium', 'chromium-browser']),
-    ignoreDefaultArgs: true,
-    args,
-    pipe: true,
+// Firefox's own connections to the network, all off: the tests reach nothing but their own
+// servers, and no answer from outside changes what a test sees.
+const firefoxQuietPrefs = {
+  'app.update.auto': false,
+  'app.update.enabled': false,
+  'app.update.staging.enabled': false,
+  'browser.aboutwelcome.enabled': false,
+  'browser.discovery.enabled': false,
+  'browser.newtabpage.activity-stream.feeds.section.topstories': false,
+  'browser.newtabpage.activity-stream.feeds.snippets': false,
+  'browser.newtabpage.activity-stream.showSponsoredTopSites': false,
+  'browser.ping-centre.telemetry': false,
+  'browser.region.network.url': '',
+  'browser.region.update.enabled': false,
+  'browser.safebrowsing.provider.google.updateURL': '',
+  'browser.safebrowsing.provider.google4.updateURL': '',
+  'browser.safebrowsing.provider.mozilla.updateURL': '',
+  'browser.topsites.contile.enabled': false,
+  'captivedetect.canonicalURL': '',
+  'datareporting.healthreport.uploadEnabled': false,
+  'datareporting.policy.dataSubmissionEnabled': false,
+  'dom.push.connection.enabled': false,
+  'extensions.blocklist.enabled': false,
+  'extensions.systemAddon.update.enabled': false,
+  'geo.provider.network.url': '',
+  'media.gmp-gmpopenh264.enabled': false,
+  'media.gmp-widevinecdm.enabled': false,
+  'network.captive-portal-service.enabled': false,
+  'network.connectivity-service.enabled': false,
+  'network.dns.disablePrefetch': true,
+  'network.predictor.enabled': false,
+  'network.prefetch-next': false,
+  'network.trr.mode': 5,
+  'security.OCSP.enabled': 0,
+  'security.remote_settings.crlite_filters.enabled': false,
+  'toolkit.telemetry.archive.enabled': false,
+  'toolkit.telemetry.enabled': false,
+  'toolkit.telemetry.server': '',
+  'toolkit.telemetry.unified': false,
+};
+
+// Where puppeteer's preferences for Firefox differ from a player's Firefox in what the page
+// meets: a page opened from the disk reads no other file there.
+const firefoxAsPlayedPrefs = {
+  'security.fileuri.strict_origin_policy': true,
+};
+
+// A touch screen in Firefox: emulated for the whole browser by these preferences, as its
+// WebDriver BiDi takes no touch emulation for a page (a page's viewport with `hasTouch` leaves
+// it without touch points, and its main pointer fine). Its main and only pointer is coarse and
+// does not hover, as a phone's finger.
+const firefoxTouchScreenPrefs = {
+  'dom.maxtouchpoints.testing.value': 5,
+  'dom.w3c_touch_events.enabled': 1,
+  'ui.allPointerCapabilities': 1,
+  'ui.primaryPointerCapabilities': 1,
+};
+
+// Firefox as the tests run it: headless, through WebDriver BiDi, with a profile of its own
+// that puppeteer fills with its preferences and those above.
+function launchFirefox(profile, {environment, prefs}) {
+  return puppeteer.launch({
+    browser: 'firefox',
+    protocol: 'webDriverBiDi',
+    executablePath: findOnPath(['firefox-esr', 'firefox']),
+    headless: true,
+    userDataDir: profile,
+    extraPrefsFirefox: {...firefoxQuietPrefs, ...firefoxAsPlayedPrefs, ...prefs},
     env: {...process.env, ...environment},
   });
+}
+
+// The browser as the tests run it (`engine`): headless, with a profile of its own that goes
+// with it. `environment` adds settings to its environment (NAME: value), as a private sound
+// server's; `args` adds switches (Chromium's: Firefox takes none of them), `firefoxPrefs`
+// preferences (Firefox's); `touchScreen` makes Firefox a touch screen (Chromium's pages are
+// one where their emulated viewport has `hasTouch`); with `keepLog` what the browser writes to
+// its standard error is kept, and browser.log() gives it.
+export async function launchBrowser({
+  environment = {},
+  args: extraArgs = [],
+  firefoxPrefs = {},
+  touchScreen = false,
+  keepLog = false,
+} = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `noughts-${engine}-`));
+  const prefs = {...(touchScreen ? firefoxTouchScreenPrefs : {}), ...firefoxPrefs};
+  const browser = inFirefox ? await launchFirefox(profile, {environment, prefs})
+                            : await launchChromium(profile, {environment, extraArgs});
   let log = '';
   if (keepLog) {
     browser.process().stderr.on('data', (data) => {
@@ -98,19 +170,43 @@ export async function launchBrowser(
   return browser;
 }
 
+function launchChromium(profile, {environment, extraArgs}) {
+  const args = [
+    '--headless',
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--user-data-dir=${profile}`,
+    ...extraArgs,
+  ];
+  if (process.getuid && process.getuid() === 0) {
+    args.push('--no-sandbox');
+  }
+  return puppeteer.launch({
+    executablePath: findOnPath(['chromium', 'chromium-browser']),
+    ignoreDefaultArgs: true,
+    args,
+    pipe: true,
+    env: {...process.env, ...environment},
+  });
+}
+
 export async function startServer() {
   return serveFolder(site());
 }
 
-// The page's server and Chromium for the tests of one file: both start before its first test
-// and stop after its last. Gives the server's address and openGame on the two.
-export function serveAndBrowse() {
+// The page's server and the browser for the tests of one file: both start before its first
+// test and stop after its last. Gives the server's address and openGame on the two. `options`
+// go to launchBrowser.
+export function serveAndBrowse(options = {}) {
   let browser;
   let server;
   let baseUrl;
   before(async () => {
     ({server, url: baseUrl} = await startServer());
-    browser = await launchBrowser();
+    browser = await launchBrowser(options);
   });
   after(async () => {
     await browser?.close();
@@ -122,7 +218,23 @@ export function serveAndBrowse() {
     },
     openGame: (options) => openGame(browser, baseUrl, options),
     newPage: () => browser.newPage(),
+    newPageWithoutWorker: () => newPageWithoutWorker(browser),
   };
+}
+
+// A page that the service worker kept from the tests before does not answer for: Chromium's
+// bypasses it; Firefox, which has no bypass, opens the page in a context of its own, where no
+// worker is kept.
+async function newPageWithoutWorker(browser) {
+  if (!inFirefox) {
+    const page = await browser.newPage();
+    await page.setBypassServiceWorker(true);
+    return page;
+  }
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.once('close', () => context.close().catch(() => {}));
+  return page;
 }
 
 // A page of the game at `width` x `height` CSS pixels (or on a puppeteer `viewport`, an emulated
@@ -139,7 +251,12 @@ export async function openGame(browser, baseUrl,
   page.on('console', (message) => problems.push(`console ${message.type()}: ${message.text()}`));
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
-  page.on('request', (request) => requests.push(request.url()));
+  // Firefox reports the page's data: icon as a request too; it never leaves the browser.
+  page.on('request', (request) => {
+    if (!request.url().startsWith('data:')) {
+      requests.push(request.url());
+    }
+  });
   await page.setViewport(viewport || {width, height});
   await page.goto(`${baseUrl}?timeofday=${timeOfDay}`);
   await waitForFirstFrame(page);

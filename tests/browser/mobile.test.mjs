@@ -19,6 +19,7 @@ import {
   expectScreen,
   frameHeight,
   frameWidth,
+  lacksInFirefox,
   launchBrowser,
   openGame,
   referenceScreen,
@@ -32,7 +33,12 @@ import {
 const toFirstMove = ['1', 'Enter', '1', 'Enter', '5', 'Enter'];
 const toWin = ['3', 'Enter', '7', 'Enter'];
 
-const pages = serveAndBrowse();
+// Firefox emulates a touch screen for the whole browser only, which the desktop here is not.
+const pages = serveAndBrowse({touchScreen: true});
+
+// What these tests need that Firefox lacks through WebDriver BiDi.
+const noTouchInput = lacksInFirefox(
+    'the DevTools protocol\'s Input.dispatchTouchEvent, which these taps use');
 
 // Chromium lays boxes out in 64ths of a CSS pixel.
 const layoutUnit = 1 / 64;
@@ -160,7 +166,9 @@ describe('on phones and a tablet', () => {
     'a desktop window at 1.5': {width: 1000, height: 600, deviceScaleFactor: 1.5},
   };
   for (const [name, viewport] of Object.entries(wholeMultiples)) {
-    it(`${name}: a whole multiple, pixel for pixel`, async () => {
+    it(`${name}: a whole multiple, pixel for pixel`,
+       {skip: !viewport.hasTouch && lacksInFirefox('touch emulation for one page alone')},
+       async () => {
       const {page} = await pages.openGame({viewport});
       const {picture} = await pageLayout(page);
       const scale = picture.width * viewport.deviceScaleFactor / frameWidth;
@@ -176,6 +184,7 @@ describe('on phones and a tablet', () => {
   }
 
   it('keeps the picture and the pad out of the areas of a notch and rounded corners',
+     {skip: lacksInFirefox('safe area insets (Emulation.setSafeAreaInsetsOverride is CDP only)')},
      async () => {
        const insets = {left: 47, right: 47, top: 0, bottom: 21};
        const {page} = await pages.openGame({
@@ -266,7 +275,7 @@ describe('on phones and a tablet', () => {
   }
 });
 
-describe('the pad', () => {
+describe('the pad', {skip: noTouchInput}, () => {
   it('plays a whole game by taps, and through the choice between games', async () => {
     const {page, problems} = await pages.openGame({viewport: devices['a phone upright']});
     const session = await page.createCDPSession();
@@ -396,7 +405,9 @@ async function announcementAfter(page, count, pattern) {
   return since.slice(0, since.findIndex((text) => pattern.test(text)) + 1);
 }
 
-describe('for screen readers', () => {
+describe('for screen readers', {
+  skip: lacksInFirefox('the DevTools protocol\'s touch events and accessibility tree, used here'),
+}, () => {
   it('holds the screen as text and reads out the prompt, the moves and the result',
      async () => {
        const {page} = await pages.openGame(
@@ -464,7 +475,8 @@ describe('as an app', () => {
                                {timeout: 10000});
   }
 
-  it('has a manifest with its icons, and Chromium finds it installable', async () => {
+  it('has a manifest with its icons, and Chromium finds it installable',
+     {skip: lacksInFirefox('installable web apps (Page.getAppManifest is CDP only)')}, async () => {
     const {page} = await pages.openGame({viewport: devices['a phone upright']});
     const session = await page.createCDPSession();
     const {errors} = await session.send('Page.getAppManifest');
@@ -583,7 +595,9 @@ describe('as an app', () => {
   });
 });
 
-describe('zoomed in', () => {
+describe('zoomed in', {
+  skip: lacksInFirefox('a synthesized pinch (Input.synthesizePinchGesture is CDP only)'),
+}, () => {
   // Whether the picture fills the width of what the screen shows of the page, the visual
   // viewport, and the picture and the pad lie within it; with what was found.
   const fitsShownPart = () => {

@@ -13,6 +13,8 @@ import {
   expectScreen,
   frameDrawn,
   framesDrawn,
+  inFirefox,
+  lacksInFirefox,
   referenceScreen,
   serveAndBrowse,
   shownPhase,
@@ -211,8 +213,11 @@ describe('the window', () => {
        await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1.5});
        // Headless Chromium takes the emulated ratio without looking at its media queries
        // again, as a change of screen makes it do: emulating the media type (the one it has)
-       // makes it, and the queries that no longer match fire their change events.
-       await page.emulateMediaType('screen');
+       // makes it, and the queries that no longer match fire their change events. Firefox
+       // looks at them again itself, and has no emulated media type through WebDriver BiDi.
+       if (!inFirefox) {
+         await page.emulateMediaType('screen');
+       }
        await page.waitForFunction(
            () => Math.abs(document.getElementById('screen').getBoundingClientRect().width - 480) <
                0.01,
@@ -234,6 +239,7 @@ describe('the window', () => {
      });
 
   it('keeps the game going when the page was frozen in the background and comes back',
+     {skip: lacksInFirefox('a way to freeze a page (Page.setWebLifecycleState is CDP only)')},
      async () => {
        const {page, problems} = await pages.openGame();
        await page.evaluate(countBlocks);
@@ -328,9 +334,8 @@ describe('a page that cannot start', () => {
   ];
   it('names a module that comes late, and starts the game when it comes', {timeout: 30000},
      async () => {
-       const page = await pages.newPage();
        // The page's worker, kept from the tests before, would answer from its cache.
-       await page.setBypassServiceWorker(true);
+       const page = await pages.newPageWithoutWorker();
        await page.setRequestInterception(true);
        let held = null;
        page.on('request', (request) => {
@@ -356,9 +361,8 @@ describe('a page that cannot start', () => {
 
   for (const {what, file, answer, says} of cases) {
     it(`says in one sentence what to do about ${what}`, {timeout: 30000}, async () => {
-      const page = await pages.newPage();
       // The page's worker, kept from the tests before, would answer from its cache.
-      await page.setBypassServiceWorker(true);
+      const page = await pages.newPageWithoutWorker();
       await page.setRequestInterception(true);
       page.on('request', (request) => {
         if (new URL(request.url()).pathname !== `/${file}`) {
@@ -402,9 +406,8 @@ describe('a noughts.js that arrives and does not run', () => {
   ];
   for (const {what, body} of cases) {
     it(`is named damaged when ${what}`, {timeout: 30000}, async () => {
-      const page = await pages.newPage();
       // The page's worker, kept from the tests before, would answer from its cache.
-      await page.setBypassServiceWorker(true);
+      const page = await pages.newPageWithoutWorker();
       await page.setRequestInterception(true);
       page.on('request', (request) => {
         if (new URL(request.url()).pathname === '/noughts.js') {
