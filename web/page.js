@@ -79,6 +79,31 @@ var noughtsPage = (() => {
     status.hidden = text === '';
   }
 
+  // The loading line is the one text of the page that a browser times as its largest paint (a
+  // canvas is not timed). Taken away before a paint of it has reached the screen, it leaves the
+  // load with no largest paint to report, as happens where the module is quick; so it goes
+  // once the browser has shown its first paint, unless another text has taken its place.
+  function hideLoadingLine() {
+    const loadingLine = status.textContent;
+    const hide = () => {
+      if (status.textContent === loadingLine) {
+        say('');
+      }
+    };
+    const paintsTimed = window.PerformanceObserver &&
+        (PerformanceObserver.supportedEntryTypes || []).includes('paint');
+    if (!paintsTimed || performance.getEntriesByName('first-contentful-paint').length > 0) {
+      hide();
+      return;
+    }
+    new PerformanceObserver((entries, observer) => {
+      if (entries.getEntriesByName('first-contentful-paint').length > 0) {
+        observer.disconnect();
+        hide();
+      }
+    }).observe({type: 'paint'});
+  }
+
   function wake() {
     if (wakeUp) {
       wakeUp();
@@ -533,7 +558,7 @@ var noughtsPage = (() => {
       document.body.style.backgroundColor = '#' + borderRgb.toString(16).padStart(6, '0');
       if (!frameShown) {
         frameShown = true;
-        say('');
+        hideLoadingLine();
         performance.mark('noughts-first-frame');
       }
     },
