@@ -24,6 +24,10 @@ var noughtsPage = (() => {
   const pad = document.getElementById('pad');
   let padShown = matchMedia('(pointer: coarse)').matches;
   let lastPointerType = '';
+  // The pointers down now, and whether a hardware key has asked for the pad to go once they are
+  // all up: a key held on the pad still types when it is let go over the key.
+  const pointersDown = new Set();
+  let padGoesWhenUp = false;
   const screenText = document.getElementById('screen-text');
   const announced = document.getElementById('announced');
   let announcedRows = [];
@@ -323,8 +327,27 @@ var noughtsPage = (() => {
 
   function onPointerDown(event) {
     lastPointerType = event.pointerType;
+    pointersDown.add(event.pointerId);
     if (event.pointerType === 'touch') {
+      padGoesWhenUp = false;
       showPad(true);
+    }
+  }
+
+  function onHardwareKey() {
+    if (pointersDown.size > 0) {
+      padGoesWhenUp = true;
+    } else {
+      showPad(false);
+    }
+  }
+
+  // Heard as the event bubbles up to the window, after the pad has typed the key let go on it.
+  function onPointerEnd(event) {
+    pointersDown.delete(event.pointerId);
+    if (pointersDown.size === 0 && padGoesWhenUp) {
+      padGoesWhenUp = false;
+      showPad(false);
     }
   }
 
@@ -468,9 +491,11 @@ var noughtsPage = (() => {
     window.visualViewport.addEventListener('scroll', layOut);
   }
   // A hardware key gives the pad's room back to the picture; a touch brings the pad back.
-  window.addEventListener('keydown', () => showPad(false), true);
+  window.addEventListener('keydown', onHardwareKey, true);
   window.addEventListener('pointerdown', onPointerDown, true);
   window.addEventListener('pointerup', onPointerUp, true);
+  window.addEventListener('pointerup', onPointerEnd);
+  window.addEventListener('pointercancel', onPointerEnd);
   document.addEventListener('contextmenu', (event) => {
     if (lastPointerType === 'touch') {
       event.preventDefault();
