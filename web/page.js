@@ -45,6 +45,10 @@ var noughtsPage = (() => {
   const doubleTapMs = 400;
   const doubleTapCss = 40;
   let lastPointerType = '';
+  // The pointers down now, and whether a hardware key has asked for the pad to go once they are
+  // all up: a key held on the pad still types when it is let go over the key.
+  const pointersDown = new Set();
+  let padGoesWhenUp = false;
   const screenText = document.getElementById('screen-text');
   const announced = document.getElementById('announced');
   let announcedRows = [];
@@ -98,6 +102,31 @@ var noughtsPage = (() => {
   function say(text) {
     status.textContent = text;
     status.hidden = text === '';
+  }
+
+  // The loading line is the one text of the page that a browser times as its largest paint (a
+  // canvas is not timed). Taken away before a paint of it has reached the screen, it leaves the
+  // load with no largest paint to report, as happens where the module is quick; so it goes
+  // once the browser has shown its first paint, unless another text has taken its place.
+  function hideLoadingLine() {
+    const loadingLine = status.textContent;
+    const hide = () => {
+      if (status.textContent === loadingLine) {
+        say('');
+      }
+    };
+    const paintsTimed = window.PerformanceObserver &&
+        (PerformanceObserver.supportedEntryTypes || []).includes('paint');
+    if (!paintsTimed || performance.getEntriesByName('first-contentful-paint').length > 0) {
+      hide();
+      return;
+    }
+    new PerformanceObserver((entries, observer) => {
+      if (entries.getEntriesByName('first-contentful-paint').length > 0) {
+        observer.disconnect();
+        hide();
+      }
+    }).observe({type: 'paint'});
   }
 
   function wake() {
@@ -319,8 +348,10 @@ var noughtsPage = (() => {
 
   function onPointerDown(event) {
     lastPointerType = event.pointerType;
+    pointersDown.add(event.pointerId);
     if (event.pointerType === 'touch') {
       touchScreen = true;
+      padGoesWhenUp = false;
       showPad(true);
     }
   }
@@ -418,6 +449,23 @@ var noughtsPage = (() => {
       viewPicture(1, 0, 0);
     } else {
       lastTap = tap;
+    }
+  }
+
+  function onHardwareKey() {
+    if (pointersDown.size > 0) {
+      padGoesWhenUp = true;
+    } else {
+      showPad(false);
+    }
+  }
+
+  // Heard as the event bubbles up to the window, after the pad has typed the key let go on it.
+  function onPointerEnd(event) {
+    pointersDown.delete(event.pointerId);
+    if (pointersDown.size === 0 && padGoesWhenUp) {
+      padGoesWhenUp = false;
+      showPad(false);
     }
   }
 
@@ -561,9 +609,11 @@ var noughtsPage = (() => {
     window.visualViewport.addEventListener('scroll', layOut);
   }
   // A hardware key gives the pad's room back to the picture; a touch brings the pad back.
-  window.addEventListener('keydown', () => showPad(false), true);
+  window.addEventListener('keydown', onHardwareKey, true);
   window.addEventListener('pointerdown', onPointerDown, true);
   window.addEventListener('pointerup', onPointerUp, true);
+  window.addEventListener('pointerup', onPointerEnd);
+  window.addEventListener('pointercancel', onPointerEnd);
   document.addEventListener('contextmenu', (event) => {
     if (lastPointerType === 'touch') {
       event.preventDefault();
@@ -657,7 +707,7 @@ var noughtsPage = (() => {
       document.body.style.backgroundColor = '#' + borderRgb.toString(16).padStart(6, '0');
       if (!frameShown) {
         frameShown = true;
-        say('');
+        hideLoadingLine();
         performance.mark('noughts-first-frame');
       }
     },

@@ -13,9 +13,11 @@
 //   while the game waits after a sound;
 // - the same sound as a real PulseAudio server and PipeWire's pulse server play it into their
 //   sinks (sound_server.mjs), quiet, with 0.8 s pauses, with every core and with the memory
-//   busy, the lag to the first sample that the sink's monitor gives.
+//   busy, the lag to the first sample that the sink's monitor gives;
+// - Lighthouse's scores on its mobile and its desktop preset (lighthouse_scores.mjs), the lowest
+//   of a few runs in each category.
 // Nothing here passes or fails: the figures go to the README, against the budget.
-// `node bench.mjs --sound-only` measures the sound alone.
+// `node bench.mjs --sound-only` measures the sound alone, `--lighthouse-only` the scores.
 // `--recording-latency=MS` records the real servers' sinks at another latency than 100 ms.
 
 import {execFileSync, spawn} from 'node:child_process';
@@ -33,6 +35,7 @@ import {
   startServer,
   typeKeys,
 } from './harness.mjs';
+import {lighthouseCategories, lighthouseRuns} from './lighthouse_scores.mjs';
 import {
   launchBrowserOn,
   pageClockOffset,
@@ -46,6 +49,7 @@ import {phraseFaults} from './wave_analysis.mjs';
 
 const titleLoads = 15;
 const idleSeconds = 10;
+const lighthouseRunsEach = 3;
 
 function kib(bytes) {
   return `${(bytes / 1024).toFixed(1)} KiB`;
@@ -424,6 +428,8 @@ const browser = await launchBrowser();
 try {
   if (process.argv.includes('--sound-only')) {
     await soundFigures(browser, url);
+  } else if (process.argv.includes('--lighthouse-only')) {
+    await lighthouseFigures(url);
   } else {
     await allFigures(browser, url);
   }
@@ -490,5 +496,31 @@ async function allFigures(browser, url) {
     await phonePage.close();
   } finally {
     await phoneBrowser.close();
+  }
+  await lighthouseFigures(url);
+}
+
+// In a browser of its own, whose profile the earlier pages' service worker has not been in.
+async function lighthouseFigures(url) {
+  const lighthouseBrowser = await launchBrowser();
+  try {
+    for (const preset of ['mobile', 'desktop']) {
+      const runs = await lighthouseRuns(lighthouseBrowser, url, preset, lighthouseRunsEach);
+      const lowest = lighthouseCategories.map((id) => {
+        const scores = runs.map((run) => run.scores[id]);
+        return scores.includes(null) ? 'none' : String(Math.min(...scores));
+      });
+      const unscored = runs.filter((run) => run.error).map((run) => run.error);
+      line(`lighthouse, ${preset}`, lowest.join(' / '),
+           `${lighthouseCategories.join(' / ')}: budget 95 each, every run scored (lowest of ` +
+               `${runs.length} runs${unscored.length > 0 ? `; no score: ${unscored.join(', ')}` :
+                                                          ''})`);
+      const costly = [...new Set(runs.flatMap((run) => run.costly))];
+      if (costly.length > 0) {
+        console.log(`${''.padEnd(22)}below full marks: ${costly.slice(0, 6).join('; ')}`);
+      }
+    }
+  } finally {
+    await lighthouseBrowser.close();
   }
 }
