@@ -25,6 +25,15 @@
   // Once the script is known to be missing or damaged, that stays what the page says.
   let told = false;
 
+  // A deferred script's failure may be told before this script runs (Firefox does so): the
+  // browser's record of what the page fetched still says that the server had no noughts.js.
+  const refused = () => performance.getEntriesByType('resource').some(
+      (entry) => /\/noughts\.js$/.test(new URL(entry.name).pathname) && entry.responseStatus >= 400);
+  const sayMissing = () => {
+    told = true;
+    say('The game\'s script noughts.js is missing from the server: build the page again ' +
+        '(./play --web) and reload it.');
+  };
   // A script that fails to load tells its own element only; the window hears it on the way
   // down. One that arrived but does not run (cut short, or not the script at all) reports its
   // error to the window, naming its file.
@@ -33,9 +42,7 @@
       return;
     }
     if (event.target instanceof HTMLScriptElement && /noughts\.js$/.test(event.target.src)) {
-      told = true;
-      say('The game\'s script noughts.js is missing from the server: build the page again ' +
-          '(./play --web) and reload it.');
+      sayMissing();
     } else if (event instanceof ErrorEvent && /\/noughts\.js$/.test(event.filename)) {
       told = true;
       say('The game\'s script noughts.js is damaged: build the page again (./play --web) and ' +
@@ -43,8 +50,14 @@
     }
   }, true);
 
+  if (!arrived() && refused()) {
+    sayMissing();
+  }
+
   setTimeout(() => {
-    if (!arrived() && !told) {
+    if (!arrived() && !told && refused()) {
+      sayMissing();
+    } else if (!arrived() && !told) {
       say(`The game's script noughts.js has not arrived after ${loadLimitMs / 1000} seconds: ` +
           'check that the server still runs, and reload the page.');
     }
