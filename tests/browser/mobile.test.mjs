@@ -393,12 +393,18 @@ describe('for screen readers', () => {
        // computer's answer and the prompt; the next keys wait for that reading, as a player
        // who listens does.
        const atMove = (await announcementAfter(page, 0, /I took square 1\./)).join(' ');
-       assert.match(atMove, /You took square 5\. I took square 1\. Give me your move \(number from 1 to 9\)\.$/);
+       assert.match(atMove,
+                    /You took square 5\. I took square 1\. Give me your move \(number from 1 to 9\)\.$/);
        const beforeWin = await page.evaluate(() => window.announcements.length);
        await tapKeys(page, session, toWin);
        await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'win');
-       const heard = (await announcementAfter(page, beforeWin, /Press a key or 'C' for changing level/)).join(' ');
-       assert.match(heard, /^You took square 3\. I took square \d\. Give me your move \(number from 1 to 9\)\. You took square 7\. You win\. Your points 1, my points 0\. Press a key or 'C' for changing level or '0' for reinitialize points\.$/);
+       const heard =
+           (await announcementAfter(page, beforeWin, /Press a key or 'C' for changing level/))
+               .join(' ');
+       assert.equal(heard, 'You took square 3. I took square 6. ' +
+                               'Give me your move (number from 1 to 9). You took square 7. ' +
+                               'You win. Your points 1, my points 0. ' +
+                               "Press a key or 'C' for changing level or '0' for reinitialize points.");
        // No drawing, no banner's runs, no prompt's sign is read out.
        assert.doesNotMatch(atMove + heard, /[\u2500-\u25A0»]/);
        assert.match(await accessibleText(page), /YOU\s+WIN/);
