@@ -25,6 +25,7 @@ const runtime = path.join(home, 'run');
 const orcaLog = path.join(home, 'orca.log');
 const children = [];
 let environment;
+let orcaOutput = '';
 let server;
 let browser;
 
@@ -77,8 +78,8 @@ async function saidAfter(from, sentence, timeoutMs = 20000) {
         fs.mkdirSync(output, {recursive: true});
         fs.copyFileSync(orcaLog, path.join(output, 'orca.log'));
       }
-      reject(new Error(
-          `Orca did not say "${sentence}"; it said ${JSON.stringify(spoken().slice(from))}`));
+      reject(new Error(`Orca did not say "${sentence}"; it said ${
+          JSON.stringify(spoken().slice(from))}, and wrote ${JSON.stringify(orcaOutput)}`));
     }, timeoutMs);
   });
 }
@@ -116,11 +117,23 @@ before(async () => {
     ACCESSIBILITY_ENABLED: '1',
   };
   start('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately']);
-  // Braille is left out: with no braille display Orca keeps trying to reach one.
-  start('orca', [
-    '--replace', '--disable', 'braille', '--disable', 'braille-monitor', '--debug-file', orcaLog
+  // Braille is left out: with no braille display Orca keeps trying to reach one. Orca runs
+  // once for each user and would end another one to replace it (--replace), which it is not
+  // asked to do: while another runs, it says so and ends, and the test fails with that.
+  const orca = start(
+      'orca', ['--disable', 'braille', '--disable', 'braille-monitor', '--debug-file', orcaLog],
+      {stdio: ['ignore', 'pipe', 'pipe']});
+  for (const stream of [orca.stdout, orca.stderr]) {
+    stream.on('data', (data) => {
+      orcaOutput += data;
+    });
+  }
+  await Promise.race([
+    saidAfter(0, 'Screen reader on.'),
+    new Promise((resolve, reject) => {
+      orca.once('close', (status) => reject(new Error(`Orca ended (${status}): ${orcaOutput}`)));
+    }),
   ]);
-  await saidAfter(0, 'Screen reader on.');
 
   ({server} = await serveFolder(site()));
   const url = `http://127.0.0.1:${server.address().port}/?timeofday=${timeOfDay}`;
