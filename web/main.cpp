@@ -10,6 +10,7 @@
 #include "console/browser/page.hpp"
 #include "console/console.hpp"
 #include "game/start_program.hpp"
+#include "web/game_cues.hpp"
 
 int main() {
     auto font = noughts::PageConsoleFont();
@@ -17,7 +18,8 @@ int main() {
         noughts::page::Fail(*error);
         return 1;
     }
-    noughts::BrowserPlatform platform{std::get<noughts::Font8x16>(std::move(font))};
+    noughts::BrowserPlatform platform{std::get<noughts::Font8x16>(std::move(font)),
+                                      noughts::GameCues()};
     noughts::Console console{platform};
     const noughts::ProgramEnd end = noughts::StartProgram(console);
     platform.ShowEnd();

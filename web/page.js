@@ -51,11 +51,15 @@ var noughtsPage = (() => {
   let padGoesWhenUp = false;
   const screenText = document.getElementById('screen-text');
   const announced = document.getElementById('announced');
-  let announcedRows = [];
+  // The sentences that say what happened since the last announcement.
+  let toAnnounce = [];
   let announceTimer = 0;
-  // The screen settles this long before what changed is read out, so that a screen being
+  // The screen settles this long before what happened is read out, so that a screen being
   // written, or the sweep of a winning line, is read once it is done.
   const settleMs = 300;
+  // The element that holds the focus and takes the game's keys: under a screen reader it is an
+  // application, so that the reader hands it the digits, Enter, Esc and Backspace.
+  const game = document.getElementById('game');
   const status = document.getElementById('status');
   // A fixed time of day (HH:MM:SS.hh) for the random generator's seed, so that the browser
   // tests can play known games; nothing a player would come upon.
@@ -476,11 +480,10 @@ var noughtsPage = (() => {
     }
   }
 
-  function announce(rows) {
-    const changed = rows.filter((row, i) => row !== '' && row !== announcedRows[i]);
-    announcedRows = rows;
-    if (changed.length > 0) {
-      announced.replaceChildren(...changed.map(textLine));
+  function announce() {
+    if (toAnnounce.length > 0) {
+      announced.textContent = toAnnounce.join(' ');
+      toAnnounce = [];
     }
   }
 
@@ -639,6 +642,7 @@ var noughtsPage = (() => {
   }
   followPixelRatio();
   watchLoading();
+  game.focus();
   // The timers of a hidden tab are held back; coming back, the blink phase is brought up to date.
   document.addEventListener('visibilitychange', () => {
     if (!document.hidden) {
@@ -741,13 +745,17 @@ var noughtsPage = (() => {
       status.style.bottom = padBelow ? `${window.innerHeight - padRect.top}px` : '';
     },
 
-    // The screen's rows, '\n' between them: the region for screen readers holds those with
-    // text, and once the screen settles, the rows that changed are read out.
-    showText(text) {
+    // The screen's rows, '\n' between them, which the region that reads the whole screen
+    // holds, those with text; and the sentences that say what this screen shows anew, read out
+    // once the screen settles.
+    showText(text, sentences) {
       const rows = text.split('\n');
       screenText.replaceChildren(...rows.filter((row) => row !== '').map(textLine));
+      if (sentences !== '') {
+        toAnnounce.push(sentences);
+      }
       clearTimeout(announceTimer);
-      announceTimer = setTimeout(() => announce(rows), settleMs);
+      announceTimer = setTimeout(announce, settleMs);
     },
 
     sleep(timeoutMs) {

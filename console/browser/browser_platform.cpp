@@ -75,8 +75,11 @@ std::variant<Font8x16, std::string> PageConsoleFont() {
     return font;
 }
 
-BrowserPlatform::BrowserPlatform(Font8x16 font)
-    : epochMs_(page::NowMs()), speaker_([this] { return Now(); }), pixels_(std::move(font)) {}
+BrowserPlatform::BrowserPlatform(Font8x16 font, const AnnouncerCues& cues)
+    : epochMs_(page::NowMs()),
+      speaker_([this] { return Now(); }),
+      pixels_(std::move(font)),
+      screenText_(cues) {}
 
 PitDuration BrowserPlatform::Now() {
     return FromNanoseconds(SinceStart());

@@ -26,8 +26,9 @@ namespace noughts {
 // changed. Nothing runs while nothing changes.
 class BrowserPlatform final : public Platform {
 public:
-    // `font`: the console font the page fetched.
-    explicit BrowserPlatform(Font8x16 font);
+    // `font`: the console font the page fetched; `cues`: where the game writes what, for the
+    // announcements of the screen-reader region.
+    BrowserPlatform(Font8x16 font, const AnnouncerCues& cues);
 
     PitDuration Now() override;
     TimeOfDay LocalTime() override;

@@ -7,7 +7,9 @@
 #include "console/browser/screen_text.hpp"
 
 // clang-format off
-EM_JS(void, noughts_page_show_text, (const char* text), { noughtsPage.showText(UTF8ToString(text)); });
+EM_JS(void, noughts_page_show_text, (const char* text, const char* announced), {
+  noughtsPage.showText(UTF8ToString(text), UTF8ToString(announced));
+});
 // clang-format on
 
 namespace noughts {
@@ -17,7 +19,8 @@ void ScreenReaderText::Update() {
         return;
     }
     shownRevision_ = screen_->Revision();
-    noughts_page_show_text(ScreenText(*screen_).c_str());
+    noughts_page_show_text(ScreenText(*screen_).c_str(),
+                           JoinSentences(announcer_.Next(*screen_)).c_str());
 }
 
 }  // namespace noughts

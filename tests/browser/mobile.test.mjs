@@ -423,34 +423,24 @@ describe('for screen readers', {
        assert.match(game, /Give me your move \(number from 1 to 9\) »/);
        assert.match(game, /o │ 2 │ 3/);
        assert.match(game, /4 │ x │ 6/);
-       // The region reads out once the screen has settled, here after the computer's answer,
-       // its last change; the next keys must wait for that reading, or the first reading comes
-       // at the win and rightly holds the whole screen, never read before.
-       const atMove = (await announcementAfter(page, 0, /o │ 2 │ 3/)).join('\n');
-       assert.match(atMove, /Give me your move \(number from 1 to 9\) »$/m);
-       assert.match(atMove, /───┼───┼───/);
+       // The region reads out in words once the screen has settled, here after the
+       // computer's answer and the prompt; the next keys wait for that reading, as a player
+       // who listens does.
+       const atMove = (await announcementAfter(page, 0, /I took square 1\./)).join(' ');
+       assert.match(atMove,
+                    /You took square 5\. I took square 1\. Give me your move \(number from 1 to 9\)\.$/);
        const beforeWin = await page.evaluate(() => window.announcements.length);
        await tapKeys(page, session, toWin);
        await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'win');
-       // The line under the board is the win screen's last change; the screen may have
-       // settled before it too, on a slow machine, so what was read is taken together.
-       const sinceMove =
-           await announcementAfter(page, beforeWin, /Press a key or 'C' for changing level/);
-       const heard = sinceMove.join('\n');
-       const evidence = `the region read out ${JSON.stringify(sinceMove)} after ${
-           JSON.stringify(atMove)}`;
-       assert.match(heard, /YOU\s+WIN/, evidence);
-       assert.match(heard, /x │ 8 │ 9/, evidence);
-       // The board's lines and the boxes' edges stand as they were at the move.
-       for (const unchanged of [/───┼───┼───/, /┌─/, /└─/]) {
-         assert.doesNotMatch(heard, unchanged, `unchanged rows are read again: ${evidence}`);
-       }
-       // The prompt is back as it was read at the move, unless the screen settled with an
-       // answer typed into it, whose clearing is read out as a change.
-       if (!sinceMove.some((text) => /Give me your move \(number from 1 to 9\) »\d/.test(text))) {
-         assert.doesNotMatch(heard, /Give me your move/,
-                             `unchanged rows are read again: ${evidence}`);
-       }
+       const heard =
+           (await announcementAfter(page, beforeWin, /Press a key or 'C' for changing level/))
+               .join(' ');
+       assert.equal(heard, 'You took square 3. I took square 6. ' +
+                               'Give me your move (number from 1 to 9). You took square 7. ' +
+                               'You win. Your points 1, my points 0. ' +
+                               "Press a key or 'C' for changing level or '0' for reinitialize points.");
+       // No drawing, no banner's runs, no prompt's sign is read out.
+       assert.doesNotMatch(atMove + heard, /[\u2500-\u25A0»]/);
        assert.match(await accessibleText(page), /YOU\s+WIN/);
        assert.match(await screenText(page), /Your points: {2}1/);
        // A screen reader presses a key with a click alone, no pointer before it.

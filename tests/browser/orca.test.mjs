@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// The page played with the screen reader Orca in its default browse mode: a Chromium window on
+// an X server of its own (Xvfb), the accessibility bus on a session bus of its own, what Orca
+// says read from its debug log, and the keys typed through XTest (xdotool), where Orca sees
+// them before the page does.
+
+import assert from 'node:assert/strict';
+import {execFileSync, spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, it} from 'node:test';
+import puppeteer from 'puppeteer-core';
+
+import {serveFolder} from '../../scripts/serve-web.mjs';
+
+import {site, timeOfDay, waitForFirstFrame} from './harness.mjs';
+
+const windowWidth = 1200;
+const windowHeight = 800;
+
+const home = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-orca-'));
+const runtime = path.join(home, 'run');
+const orcaLog = path.join(home, 'orca.log');
+const children = [];
+let environment;
+let orcaOutput = '';
+let server;
+let browser;
+
+function start(command, args, options = {}) {
+  const child = spawn(command, args, {env: environment, stdio: 'ignore', ...options});
+  children.push(child);
+  return child;
+}
+
+// The first line that `child` writes, once it has written it.
+function firstLine(child, name) {
+  return new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.on('data', (data) => {
+      text += data;
+      if (text.includes('\n')) {
+        resolve(text.slice(0, text.indexOf('\n')).trim());
+      }
+    });
+    child.once('exit', (status) => reject(new Error(`${name} ended with status ${status}`)));
+    child.once('error', reject);
+  });
+}
+
+// What Orca has said so far, in order, from its debug log.
+function spoken() {
+  const log = fs.existsSync(orcaLog) ? fs.readFileSync(orcaLog, 'utf8') : '';
+  return [...log.matchAll(/ - SPEECH OUTPUT: '(.*)'\{/g)].map((match) => match[1]);
+}
+
+// Waits until Orca has said `sentence`, as a whole utterance or within one: the log grows as
+// Orca speaks, and every change of the file is looked at.
+async function saidAfter(from, sentence, timeoutMs = 20000) {
+  const heard = () => spoken().slice(from).some((text) => text.includes(sentence));
+  if (heard()) {
+    return;
+  }
+  await new Promise((resolve, reject) => {
+    const watcher = fs.watch(home, () => {
+      if (heard()) {
+        clearTimeout(timer);
+        watcher.close();
+        resolve();
+      }
+    });
+    const timer = setTimeout(() => {
+      watcher.close();
+      const output = process.env.NOUGHTS_TEST_OUTPUT;
+      if (output) {
+        fs.mkdirSync(output, {recursive: true});
+        fs.copyFileSync(orcaLog, path.join(output, 'orca.log'));
+      }
+      reject(new Error(`Orca did not say "${sentence}"; it said ${
+          JSON.stringify(spoken().slice(from))}, and wrote ${JSON.stringify(orcaOutput)}`));
+    }, timeoutMs);
+  });
+}
+
+before(async () => {
+  // speech-dispatcher, which Orca starts, is given its dummy module; with no sound device it
+  // declines to start, and Orca logs what it says all the same.
+  fs.mkdirSync(path.join(home, '.config', 'speech-dispatcher'), {recursive: true});
+  fs.writeFileSync(
+      path.join(home, '.config', 'speech-dispatcher', 'speechd.conf'),
+      'AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\n');
+  // Orca writes its debug log in blocks; its customizations, which it loads at its start, make
+  // it write each line as it comes, so that the test sees each utterance when it is made.
+  fs.mkdirSync(path.join(home, '.local', 'share', 'orca'), {recursive: true});
+  fs.writeFileSync(
+      path.join(home, '.local', 'share', 'orca', 'orca-customizations.py'),
+      'import orca.debug\nif orca.debug.debugFile:\n' +
+          '    orca.debug.debugFile.reconfigure(line_buffering=True)\n');
+  fs.mkdirSync(runtime, {mode: 0o700});
+  const xvfb = start(
+      'Xvfb', ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
+      {stdio: ['ignore', 'pipe', 'ignore']});
+  const display = `:${await firstLine(xvfb, 'Xvfb')}`;
+  const bus = start(
+      'dbus-daemon', ['--session', '--nofork', '--print-address=1'],
+      {stdio: ['ignore', 'pipe', 'ignore']});
+  const busAddress = await firstLine(bus, 'dbus-daemon');
+  environment = {
+    ...process.env,
+    DISPLAY: display,
+    DBUS_SESSION_BUS_ADDRESS: busAddress,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_RUNTIME_DIR: runtime,
+    ACCESSIBILITY_ENABLED: '1',
+  };
+  start('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately']);
+  // Braille is left out: with no braille display Orca keeps trying to reach one. Orca runs
+  // once for each user and would end another one to replace it (--replace), which it is not
+  // asked to do: while another runs, it says so and ends, and the test fails with that.
+  const orca = start(
+      'orca', ['--disable', 'braille', '--disable', 'braille-monitor', '--debug-file', orcaLog],
+      {stdio: ['ignore', 'pipe', 'pipe']});
+  for (const stream of [orca.stdout, orca.stderr]) {
+    stream.on('data', (data) => {
+      orcaOutput += data;
+    });
+  }
+  await Promise.race([
+    saidAfter(0, 'Screen reader on.'),
+    new Promise((resolve, reject) => {
+      orca.once('close', (status) => reject(new Error(`Orca ended (${status}): ${orcaOutput}`)));
+    }),
+  ]);
+
+  ({server} = await serveFolder(site()));
+  const url = `http://127.0.0.1:${server.address().port}/?timeofday=${timeOfDay}`;
+  const args = [
+    '--no-first-run',
+    '--disable-gpu',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--force-renderer-accessibility',
+    `--user-data-dir=${path.join(home, 'chromium')}`,
+    '--window-position=0,0',
+    `--window-size=${windowWidth},${windowHeight}`,
+    `--app=${url}`,
+  ];
+  if (process.getuid && process.getuid() === 0) {
+    args.push('--no-sandbox');
+  }
+  browser = await puppeteer.launch({
+    executablePath:
+        execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], {
+          encoding: 'utf8'
+        }).trim(),
+    ignoreDefaultArgs: true,
+    args,
+    pipe: true,
+    defaultViewport: null,
+    env: environment,
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  for (const child of children.reverse()) {
+    child.kill();
+  }
+  // speech-dispatcher runs on by itself once Orca has started it: it is found by the folder of
+  // its socket, which is this test's own.
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(runtime)) {
+        process.kill(Number(pid));
+      }
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  fs.rmSync(home, {recursive: true, force: true});
+});
+
+describe('with Orca', () => {
+  it('plays a game in browse mode as it comes, and says what happened', {timeout: 180000},
+     async () => {
+       const [page] = await browser.pages();
+       await waitForFirstFrame(page);
+       const xdotool = (...args) => execFileSync('xdotool', args, {env: environment});
+       // With no window manager the keys go to the window under the pointer.
+       xdotool('mousemove', String(windowWidth / 2), String(windowHeight / 2));
+       let from = 0;
+       await saidAfter(from, 'Choose level (1=Weak,2=Medium,3=Unbeatable).');
+       // Each answer once its question has been said, as a player who listens types it.
+       const game = [
+         [['1', 'Return'], 'Your points 0, my points 0. Who starts (0=EXIT,1=YOU,2=I) ?'],
+         [['1', 'Return'], 'Give me your move (number from 1 to 9).'],
+         [['5', 'Return'], 'You took square 5. I took square 1. Give me your move'],
+         [['3', 'Return'], 'You took square 3. I took square 6. Give me your move'],
+         [['7', 'Return'], 'You took square 7.'],
+       ];
+       for (const [keys, sentence] of game) {
+         from = spoken().length;
+         xdotool('key', ...keys);
+         await saidAfter(from, sentence);
+       }
+       await saidAfter(
+           from, 'Press a key or \'C\' for changing level or \'0\' for reinitialize points.');
+       const heard = spoken().slice(from).join(' ');
+       assert.match(
+           heard, /You took square 7\. You win\. Your points 1, my points 0\. Press a key/);
+       // Orca never took a digit for its own: no heading, no "no more", no drawing read out.
+       const all = spoken().join('\n');
+       assert.doesNotMatch(all, /heading|No more/i);
+       assert.doesNotMatch(all, /[\u2500-\u25A0»]/);
+     });
+});
