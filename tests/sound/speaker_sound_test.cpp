@@ -324,6 +324,21 @@ TEST_P(StreamSpeaker, EndsTheStreamAfterEveryQuietSpell) {
                               {testing::ComputerMoveTones(), testing::ComputerMoveTones()}, true));
 }
 
+// After a quiet spell, Prepare (a key typed) opens a new stream ahead of the sound that
+// follows the key, which then sounds as queued.
+TEST_P(StreamSpeaker, PrepareOpensTheStreamAgainAheadOfTheSound) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    platform.Sound().Prepare();
+    ASSERT_TRUE(platform.Speaker().Stream()->WaitForStreamsMade(2, 10s));
+    PlayComputerMove(console);
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(), {testing::ComputerMoveTones()}, true));
+}
+
 // The server plays what the stream is given from its first sample on, not after a prebuffer
 // of its own choosing: a phrase shorter than the server's default (its target length) would
 // otherwise wait for the next one, and the start of every phrase after silence for the
