@@ -4,14 +4,15 @@
 // against a reference measured in the same run or against a fixed limit. Usage:
 //   noughts_bench [--quick] [--audio-driver NAME] [--no-sound | --sound-only]
 //                 [--sound-path stream-pulseaudio|stream-pipewire|sdl-pulseaudio|
-//                               sdl-pipewire-pulse|sdl-pipewire-native]
+//                               sdl-pipewire-pulse|sdl-pipewire-native|server-idle]
 //                 [path of the noughts program]
 // --quick shortens the idle measurements from 10 s to 2 s and plays fewer phrases, for a trial
 // run; --audio-driver sets SDL_AUDIODRIVER for the game (default dummy; a name SDL does not
 // know leaves the game without a device). The sound as heard is measured last, through private
 // sound servers (sound_bench.hpp); --no-sound leaves it out, --sound-only measures it alone,
-// --sound-path measures one path of the five. Notes on how each figure came about go to
-// standard error.
+// --sound-path measures one path of the five (server-idle: only the servers' own cost while the
+// game idles beside them, measured after the sound paths). Notes on how each figure came about
+// go to standard error.
 //
 // How the figures are taken:
 // - Processor time is the scheduler's run time of every thread of the game (schedstat, in
@@ -39,6 +40,7 @@
 #include "bench/process_stats.hpp"
 #include "bench/pty_session.hpp"
 #include "bench/report.hpp"
+#include "bench/server_idle.hpp"
 #include "bench/sound_bench.hpp"
 
 #ifndef NOUGHTS_BENCH_DEFAULT_GAME
@@ -66,6 +68,8 @@ struct Options {
     bool sound = true;
     int soundPhrases = 8;
     std::string soundPath;  // empty: every sound path
+    // How long a sound server's idle cost is counted, with the game beside it and without.
+    milliseconds serverIdle{60000};
 };
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -436,6 +440,7 @@ int main(int argc, char** argv) {
         if (argument == "--quick") {
             options.idle = std::chrono::milliseconds(2000);
             options.soundPhrases = 2;
+            options.serverIdle = std::chrono::milliseconds(10000);
         } else if (argument == "--no-sound") {
             options.sound = false;
         } else if (argument == "--sound-only") {
@@ -447,7 +452,7 @@ int main(int argc, char** argv) {
         } else if (!argument.empty() && argument[0] == '-') {
             std::cerr << "usage: noughts_bench [--quick] [--audio-driver NAME] [--no-sound | "
                          "--sound-only] [--sound-path stream-pulseaudio|stream-pipewire|"
-                         "sdl-pulseaudio|sdl-pipewire-pulse|sdl-pipewire-native] "
+                         "sdl-pulseaudio|sdl-pipewire-pulse|sdl-pipewire-native|server-idle] "
                          "[path of the noughts program]\n";
             return 2;
         } else {
@@ -459,6 +464,10 @@ int main(int argc, char** argv) {
         if (options.sound &&
             noughts::bench::RunSoundBench({options.game, NOUGHTS_BENCH_TONE_REFERENCE,
                                            options.soundPhrases, options.soundPath}) != 0) {
+            status = 1;
+        }
+        if (options.sound && (options.soundPath.empty() || options.soundPath == "server-idle") &&
+            noughts::bench::MeasureServerIdle(options.game, options.serverIdle) != 0) {
             status = 1;
         }
         return status;

@@ -37,10 +37,14 @@ constexpr pa_usec_t targetLatencyUs = 20000;
 // towards the screen event.
 constexpr std::uint32_t pipeWireBlockFrames = 512;
 constexpr std::uint32_t pipeWireTargetFrames = 4 * pipeWireBlockFrames;
-// How long the stream stays uncorked after the last sound. A corked stream lets the server
-// suspend its device; half a second is far longer than any gap inside a phrase and shorter
-// than anyone takes over a move.
+// How long the stream stays open after the last sound and the last call for it. Half a second
+// is far longer than any gap inside a phrase and shorter than anyone takes over a move.
 constexpr std::chrono::milliseconds quietSpell{500};
+// How long the stream stays open after Prepare: a key was typed, and the sound that follows it
+// (the computer's answer after Enter) may come seconds later, from a player who has typed a
+// square's digit and weighs it. A stream opened with the sound itself is heard some 20 ms later
+// than one already open.
+constexpr std::chrono::milliseconds preparedSpell{3000};
 // A sound that waited for the stream and was over by more than this when the stream became
 // ready is dropped rather than played late.
 constexpr PitDuration staleAfter{pitFrequencyHz / 10};
@@ -94,9 +98,10 @@ constexpr SoundScheduler::Timing streamTiming{
 }  // namespace
 
 struct PulseSpeakerState {
-    // away: the server went after the stream had worked, until a sound finds it back; failed:
-    // for good, when the first connection found no server.
-    enum class Link { connecting, ready, away, failed };
+    // resting: connected, the stream ended after a quiet spell until a sound or Prepare opens
+    // it again; away: the server went after the stream had worked, until a sound finds it
+    // back; failed: for good, when the first connection found no server.
+    enum class Link { connecting, ready, resting, away, failed };
 
     struct Command {
         enum class Kind { tone, alert };
@@ -122,11 +127,13 @@ struct PulseSpeakerState {
     pa_time_event* timer = nullptr;
     Link link = Link::connecting;
     bool everReady = false;
-    bool corked = false;
+    bool onPipeWire = false;
     SteadyClock::time_point lastTry{};
     int connectionAttempts = 0;
     // When a sound or Prepare last asked for the stream.
     SteadyClock::time_point lastBusy{};
+    // When Prepare was last called.
+    SteadyClock::time_point lastPrepared{};
     // Where the sound written so far ends, on the platform clock, and when the last tone was
     // written.
     PitDuration soundEnd{0};
@@ -298,21 +305,12 @@ void NoteQuiet(State& state, bool quiet) {
     state.seamChanged.notify_all();
 }
 
-void Uncork(State& state) {
-    if (state.corked && state.stream != nullptr) {
-        Release(pa_stream_cork(state.stream, 0, nullptr, nullptr));
-        state.corked = false;
-        NoteQuiet(state, false);
-    }
-}
-
 void Flush(State& state) {
     state.heldSince.reset();
     if (state.unsent.empty() || state.stream == nullptr) {
         state.unsent.clear();
         return;
     }
-    Uncork(state);
     pa_stream_write(state.stream, state.unsent.data(), state.unsent.size() * sizeof(std::int16_t),
                     nullptr, 0, PA_SEEK_RELATIVE);
     state.unsent.clear();
@@ -359,9 +357,8 @@ void Apply(State& state, const Command& command) {
     if (!state.scheduler.FinishDue() && state.unsent.empty() &&
         state.soundEnd + heldUpAfter < now) {
         // A new phrase, long after the sound written before should have been heard: what the
-        // server still holds of it was held up (the server stalled, and the stream may have
-        // been corked with it since) and is dropped, so that it never sounds in this one's
-        // place.
+        // server still holds of it was held up (the server stalled) and is dropped, so that it
+        // never sounds in this one's place.
         Release(pa_stream_flush(state.stream, nullptr, nullptr));
     }
     if (command.kind == Command::Kind::tone) {
@@ -409,10 +406,12 @@ void Retry(State& state) {
 
 void StreamReady(State& state) {
     state.link = Link::ready;
-    state.everReady = true;
-    state.corked = false;
-    NoteQuiet(state, false);
     state.lastBusy = SteadyClock::now();
+    if (!state.everReady) {
+        // The game's first keys, and the sound that follows them, come soon after start.
+        state.lastPrepared = state.lastBusy;
+    }
+    state.everReady = true;
     ForgetSound(state);
     const PitDuration now = state.Now();
     state.soundEnd = now;
@@ -433,8 +432,7 @@ void StreamReady(State& state) {
     Rearm(state);
 }
 
-// `onPipeWire`: the server is PipeWire's pulse server.
-void OpenStream(State& state, bool onPipeWire) {
+void OpenStream(State& state) {
     const pa_sample_spec format{PA_SAMPLE_S16NE, sampleRateHz, 1};
     state.stream = pa_stream_new(state.context, "Speaker", &format, nullptr);
     if (state.stream == nullptr) {
@@ -445,8 +443,8 @@ void OpenStream(State& state, bool onPipeWire) {
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength =
-        onPipeWire ? static_cast<std::uint32_t>(pipeWireTargetFrames * pa_frame_size(&format))
-                   : static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatencyUs, &format));
+        state.onPipeWire ? static_cast<std::uint32_t>(pipeWireTargetFrames * pa_frame_size(&format))
+                         : static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatencyUs, &format));
     // Playback starts with the first sample written, also after the stream has run dry
     // between phrases.
     attributes.prebuf = static_cast<std::uint32_t>(pa_frame_size(&format));
@@ -465,8 +463,42 @@ void ServerKnown(pa_context* context, const pa_server_info* info, void* userdata
     if (context != state.context || state.link != Link::connecting) {
         return;
     }
-    OpenStream(state, info != nullptr && info->server_name != nullptr &&
-                          std::strstr(info->server_name, "PipeWire") != nullptr);
+    state.onPipeWire = info != nullptr && info->server_name != nullptr &&
+                       std::strstr(info->server_name, "PipeWire") != nullptr;
+    OpenStream(state);
+}
+
+// The server has answered what was asked after the stream's end, and so has ended it.
+void StreamEnded(pa_context* context, const pa_server_info* /*info*/, void* userdata) {
+    State& state = *static_cast<State*>(userdata);
+    const InLoop held(state);
+    if (context == state.context && state.link == Link::resting) {
+        NoteQuiet(state, true);
+    }
+}
+
+// Ends the stream after a quiet spell. Even corked, a stream kept PulseAudio's sink waking at
+// the pace of the stream's latency (about 13,000 wake-ups a minute against 2,400 with no
+// client, where no module suspends an idle sink); with no stream the server rests as if the
+// game were not there. The context stays, so that a new stream takes one round trip.
+void EndStream(State& state) {
+    DropStream(state);
+    ForgetSound(state);
+    state.link = Link::resting;
+    // The server handles a client's requests in order: once it answers this one, the stream
+    // is gone from it.
+    if (pa_operation* asked = pa_context_get_server_info(state.context, StreamEnded, &state)) {
+        Release(asked);
+    } else {
+        LinkLost(state);
+    }
+}
+
+// Opens the stream again after a quiet spell.
+void Reopen(State& state) {
+    state.link = Link::connecting;
+    NoteQuiet(state, false);
+    OpenStream(state);
 }
 
 void ContextChanged(pa_context* context, void* userdata) {
@@ -524,19 +556,19 @@ std::optional<PitDuration> FinishDue(const State& state) {
     return std::max(state.soundEnd + streamTiming.finishDelay, state.lastToneAt + finishGrace);
 }
 
-// When the stream is to be corked: a quiet spell after the sound and the last call for it,
-// while nothing waits to be written.
-std::optional<SteadyClock::time_point> CorkDue(const State& state) {
-    if (state.link != Link::ready || state.corked || state.scheduler.FinishDue() ||
-        !state.pending.empty()) {
+// When the stream is to end: a quiet spell after the sound and the last call for it, and a
+// longer one after Prepare, while nothing waits to be written.
+std::optional<SteadyClock::time_point> EndDue(const State& state) {
+    if (state.link != Link::ready || state.scheduler.FinishDue() || !state.pending.empty()) {
         return std::nullopt;
     }
     const auto soundOver = state.epoch + ToNanosecondsCeil(state.soundEnd);
-    return std::max(soundOver, state.lastBusy) + quietSpell;
+    return std::max(std::max(soundOver, state.lastBusy) + quietSpell,
+                    state.lastPrepared + preparedSpell);
 }
 
 // The timer's next work: the tail of a phrase, a try while the server is away and sounds
-// wait, or the cork after a quiet spell.
+// wait, or the stream's end after a quiet spell.
 std::optional<SteadyClock::time_point> NextWork(const State& state) {
     std::optional<SteadyClock::time_point> next;
     const auto earliest = [&next](SteadyClock::time_point at) {
@@ -554,8 +586,8 @@ std::optional<SteadyClock::time_point> NextWork(const State& state) {
     if (state.link == Link::ready && !state.pending.empty()) {
         earliest(state.epoch + ToNanosecondsCeil(DueAt(state.pending.front()) - dueMargin));
     }
-    if (const auto corkAt = CorkDue(state)) {
-        earliest(*corkAt);
+    if (const auto endAt = EndDue(state)) {
+        earliest(*endAt);
     }
     return next;
 }
@@ -593,10 +625,8 @@ void Tick(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const struct timev
             Retry(state);
         }
     }
-    if (const auto corkAt = CorkDue(state); corkAt && SteadyClock::now() >= *corkAt) {
-        Release(pa_stream_cork(state.stream, 1, nullptr, nullptr));
-        state.corked = true;
-        NoteQuiet(state, true);
+    if (const auto endAt = EndDue(state); endAt && SteadyClock::now() >= *endAt) {
+        EndStream(state);
     }
     Rearm(state);
 }
@@ -677,11 +707,14 @@ void Ask(State& state, const Command& command) {
             Rearm(state);
             return;
         case Link::connecting:
+        case Link::resting:
         case Link::away:
             DropStale(state);
             state.pending.push_back(command);
             if (state.link == Link::away) {
                 Retry(state);
+            } else if (state.link == Link::resting) {
+                Reopen(state);
             }
             return;
     }
@@ -730,10 +763,12 @@ void PulseSpeaker::Prepare() {
     Locked(*state_, [&] {
         State& state = *state_;
         state.lastBusy = SteadyClock::now();
+        state.lastPrepared = state.lastBusy;
         if (state.link == Link::away) {
             Retry(state);
+        } else if (state.link == Link::resting) {
+            Reopen(state);
         } else if (state.link == Link::ready) {
-            Uncork(state);
             Rearm(state);
         }
         return 0;

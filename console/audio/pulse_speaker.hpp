@@ -25,13 +25,15 @@ struct PulseSpeakerState;
 // and a deeper buffer only adds that much lag.
 //
 // A thread of libpulse's own keeps the connection and the stream; nothing of the game waits
-// for it, at start-up or at the end. The stream is corked after a quiet spell, so that the
-// server can let its device rest, and uncorked by the next sound or by Prepare. When the
-// server goes away the speaker is silent, and the next sound or Prepare connects again (at
-// most every tenth of a second while sounds wait), so that a restarted server or a new one on
-// the same socket is heard from the next phrase on; the sounds queued meanwhile sound late
-// once the stream is there, unless they would come absurdly late. A server that never answered
-// leaves the speaker silent for good. Either way the console's timing goes on unchanged.
+// for it, at start-up or at the end. The stream ends after a quiet spell, so that the server
+// has nothing of the game's to serve while it waits (a corked stream still kept PulseAudio's
+// sink waking at the stream's pace), and opens again at Prepare (a key typed, ahead of the
+// sound that follows it) or with the next sound. When the server goes away the speaker is
+// silent, and the next sound or Prepare connects again (at most every tenth of a second while
+// sounds wait), so that a restarted server or a new one on the same socket is heard from the
+// next phrase on; the sounds queued meanwhile sound late once the stream is there, unless they
+// would come absurdly late. A server that never answered leaves the speaker silent for good. Either
+// way the console's timing goes on unchanged.
 class PulseSpeaker final : public Speaker {
 public:
     // True where a PulseAudio server is there to be asked: PULSE_SERVER names one, or the
@@ -52,14 +54,14 @@ public:
     // alert sounds as soon as it is. False before the first connection, without a server,
     // and while the server is away.
     bool Alert() override;
-    // Uncorks the stream, or connects again while the server is away.
+    // Opens the stream again after a quiet spell, or connects again while the server is away.
     void Prepare() override;
 
     // Blocks until the stream is ready or the first connection has failed, for at most
     // `timeout`. Returns the stream's sample rate, or 0 without one.
     int WaitForStream(std::chrono::milliseconds timeout);
-    // Blocks until the stream is corked after a quiet spell with nothing waiting to sound, for
-    // at most `timeout`. Returns whether it is.
+    // Blocks until the stream has ended after a quiet spell, with nothing waiting to sound, and
+    // the server has let it go, for at most `timeout`. Returns whether it has.
     bool WaitForQuiet(std::chrono::milliseconds timeout);
     // Blocks until the speaker has found the server gone after its stream had worked, for at
     // most `timeout`. Returns whether it has, and not yet found a new stream since.

@@ -289,19 +289,54 @@ TEST_P(StreamSpeaker, APhraseAfterAStalledServerSoundsAlone) {
     EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(), {testing::ComputerMoveTones()}, true));
 }
 
-// After every quiet spell the stream is corked, so that the server can let its device rest:
-// also after the second, once a sound has uncorked it.
-TEST_P(StreamSpeaker, IsCorkedAfterEveryQuietSpell) {
+// The streams playing into the server (`pactl list sink-inputs`), or nothing when it gives
+// no answer: an empty listing is one that the server gave.
+std::optional<std::string> ListedSinkInputs(const testing::PulseServer& server) {
+    test::ChildProcess::Options options;
+    options.environment = test::EnvironmentWith(server.ClientEnvironment());
+    options.output = test::Stream::file;
+    options.outputFile = ::testing::TempDir() + "sink-inputs-" + std::to_string(getpid());
+    test::ChildProcess pactl({"pactl", "--server=" + server.Address(), "list", "sink-inputs"},
+                             options);
+    if (pactl.WaitEnd(10s) != 0) {
+        return std::nullopt;
+    }
+    return pactl.Output();
+}
+
+// After every quiet spell the stream ends, so that the server has nothing of the game's to
+// serve while it waits: also after the second, once a sound has opened a new one. The phrase
+// on the new stream sounds as queued from its first sample.
+TEST_P(StreamSpeaker, EndsTheStreamAfterEveryQuietSpell) {
     SpeakerPlatform platform(path_, steady_clock::now());
     ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
     Console console(platform);
     for (const int spell : {1, 2}) {
         SCOPED_TRACE(spell);
-        console.Beep();
+        PlayComputerMove(console);
         ASSERT_TRUE(platform.Speaker().WaitQuiet());
-        const std::string streams = server_.SinkInputs();
-        EXPECT_NE(streams.find("Corked: yes"), std::string::npos) << streams;
+        const std::optional<std::string> streams = ListedSinkInputs(server_);
+        ASSERT_TRUE(streams) << "the server gave no listing";
+        EXPECT_EQ(streams->find("Sink Input #"), std::string::npos) << *streams;
     }
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(),
+                              {testing::ComputerMoveTones(), testing::ComputerMoveTones()}, true));
+}
+
+// After a quiet spell, Prepare (a key typed) opens a new stream ahead of the sound that
+// follows the key, which then sounds as queued.
+TEST_P(StreamSpeaker, PrepareOpensTheStreamAgainAheadOfTheSound) {
+    SpeakerPlatform platform(path_, steady_clock::now());
+    ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
+    Console console(platform);
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    platform.Sound().Prepare();
+    ASSERT_TRUE(platform.Speaker().Stream()->WaitForStreamsMade(2, 10s));
+    PlayComputerMove(console);
+    ASSERT_TRUE(platform.Speaker().WaitQuiet());
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(), {testing::ComputerMoveTones()}, true));
 }
 
 // The server plays what the stream is given from its first sample on, not after a prebuffer
