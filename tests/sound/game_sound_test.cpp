@@ -55,7 +55,7 @@ TEST_P(GameSound, EveryToneOfAGameThroughToAWinIsHeardAsQueued) {
     e2e::GamePane pane(e2e::GamePane::Options{80, 25, environment, {"SDL_AUDIODRIVER"}});
     ASSERT_TRUE(pane.WaitFor(e2e::ShowsStrengthPrompt, "the strength prompt"));
     if (client == testing::AudioClient::pulseStream) {
-        // The game's own stream, which stays connected while the game runs, and not SDL's.
+        // The game's own stream, the one made at the start, and not SDL's.
         const std::string streams = server.SinkInputs();
         EXPECT_NE(streams.find("media.name = \"Speaker\""), std::string::npos) << streams;
         if (server.Kind() == testing::ServerKind::pipeWire) {
