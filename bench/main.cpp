@@ -4,7 +4,7 @@
 // against a reference measured in the same run or against a fixed limit. Usage:
 //   noughts_bench [--quick] [--audio-driver NAME] [--no-sound | --sound-only]
 //                 [--sound-path stream-pulseaudio|stream-pipewire|sdl-pulseaudio|
-//                               sdl-pipewire-pulse|sdl-pipewire-native|server-idle]
+//                               sdl-pipewire-pulse|sdl-pipewire-native|server-idle|sdl-disk]
 //                 [path of the noughts program]
 // --quick shortens the idle measurements from 10 s to 2 s and plays fewer phrases, for a trial
 // run; --audio-driver sets SDL_AUDIODRIVER for the game (default dummy; a name SDL does not
@@ -40,6 +40,7 @@
 #include "bench/process_stats.hpp"
 #include "bench/pty_session.hpp"
 #include "bench/report.hpp"
+#include "bench/sdl_speaker_timing.hpp"
 #include "bench/server_idle.hpp"
 #include "bench/sound_bench.hpp"
 
@@ -450,10 +451,11 @@ int main(int argc, char** argv) {
         } else if (argument == "--audio-driver" && i + 1 < argc) {
             options.audioDriver = argv[++i];
         } else if (!argument.empty() && argument[0] == '-') {
-            std::cerr << "usage: noughts_bench [--quick] [--audio-driver NAME] [--no-sound | "
-                         "--sound-only] [--sound-path stream-pulseaudio|stream-pipewire|"
-                         "sdl-pulseaudio|sdl-pipewire-pulse|sdl-pipewire-native|server-idle] "
-                         "[path of the noughts program]\n";
+            std::cerr
+                << "usage: noughts_bench [--quick] [--audio-driver NAME] [--no-sound | "
+                   "--sound-only] [--sound-path stream-pulseaudio|stream-pipewire|"
+                   "sdl-pulseaudio|sdl-pipewire-pulse|sdl-pipewire-native|server-idle|sdl-disk] "
+                   "[path of the noughts program]\n";
             return 2;
         } else {
             options.game = argument;
@@ -468,6 +470,10 @@ int main(int argc, char** argv) {
         }
         if (options.sound && (options.soundPath.empty() || options.soundPath == "server-idle") &&
             noughts::bench::MeasureServerIdle(options.game, options.serverIdle) != 0) {
+            status = 1;
+        }
+        if (options.sound && (options.soundPath.empty() || options.soundPath == "sdl-disk") &&
+            noughts::bench::MeasureSdlSpeakerTiming() != 0) {
             status = 1;
         }
         return status;
