@@ -98,8 +98,10 @@ TEST(WindowPointer, APressThatSlidesOffTypesNothing) {
     session.Click(one->first, one->second, {Key::Character('1'), Key::Character(keycode::enter)});
     const auto after = session.ExpectShown();
     ASSERT_TRUE(after);
-    EXPECT_EQ(after->At(five->first, five->second).code, '5');
-    EXPECT_EQ(after->At(six->first, six->second).code, '6');
+    // Neither square the presses slid off holds the player's mark; the computer's answer,
+    // at Weak strength a random square, may take either.
+    EXPECT_NE(after->At(five->first, five->second).code, 'x');
+    EXPECT_NE(after->At(six->first, six->second).code, 'x');
 }
 
 }  // namespace
