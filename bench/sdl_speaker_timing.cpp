@@ -28,15 +28,6 @@ namespace {
 using std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-std::vector<std::int16_t> ReadSamples(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
-    return samples;
-}
-
 PitDuration Now(steady_clock::time_point epoch) {
     return FromNanoseconds(steady_clock::now() - epoch);
 }
@@ -69,7 +60,7 @@ int MeasureSdlSpeakerTiming() {
         const Tone opening{Now(epoch), 128 * playerPeriod, 2281};
         speaker.QueueTone(opening);
         speaker.WaitForQuietClose(10s);
-        const testing::WaveAnalysis reopened(ReadSamples(path), toneAmplitude);
+        const testing::WaveAnalysis reopened(testing::ReadRawSamples(path), toneAmplitude);
         if (reopened.Runs().size() == 1) {
             // The file starts anew at each opening, at the moment the device opened.
             Print({"sdl-reopen-start",
@@ -87,7 +78,7 @@ int MeasureSdlSpeakerTiming() {
         speaker.Stop();
         const double stoppedAfterS = Seconds(Now(epoch) - cut.start);
         speaker.WaitForQuietClose(10s);
-        const testing::WaveAnalysis stopped(ReadSamples(path), toneAmplitude);
+        const testing::WaveAnalysis stopped(testing::ReadRawSamples(path), toneAmplitude);
         if (stopped.Runs().size() == 1) {
             const double tailMs =
                 (stopped.Runs()[0].LengthSamples() / sampleRateHz - stoppedAfterS) * 1000.0;

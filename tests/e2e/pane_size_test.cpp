@@ -32,31 +32,9 @@ testing::AssertionResult SameScreen(const GameScreen& a, const GameScreen& b) {
     return testing::AssertionSuccess();
 }
 
-void ExpectSurroundInBorderColour(const GameScreen& screen) {
-    const PaneCapture& pane = screen.Pane();
-    int reported = 0;
-    for (int row = 1; row <= pane.Height(); ++row) {
-        for (int column = 1; column <= pane.Width(); ++column) {
-            const bool inside = row >= screen.TopRow() && row < screen.TopRow() + 25 &&
-                                column >= screen.LeftColumn() && column < screen.LeftColumn() + 80;
-            const PaneCell& cell = pane.At(row, column);
-            if (inside || !cell.reported) {
-                continue;
-            }
-            ++reported;
-            ASSERT_EQ(cell.glyph, " ") << "row " << row << ", column " << column;
-            ASSERT_EQ(PcColourOf(cell.background), pc::brown)
-                << "row " << row << ", column " << column << "\n"
-                << pane.Dump();
-        }
-    }
-    // At least the surround left of the screen, on the screen's rows.
-    EXPECT_GE(reported, 25 * (screen.LeftColumn() - 1));
-}
-
-// Whether the whole surround is shown, in the border colour: the terminal may show a frame in
-// pieces, the text before the rows below it, so a check of the surround waits for it.
-bool SurroundPainted(const GameScreen& screen) {
+// Whether the whole surround is shown, a blank in the border colour in each cell the pane
+// reports outside the screen, and at least the surround left of the screen on its rows.
+testing::AssertionResult SurroundInBorderColour(const GameScreen& screen) {
     const PaneCapture& pane = screen.Pane();
     int reported = 0;
     for (int row = 1; row <= pane.Height(); ++row) {
@@ -69,11 +47,27 @@ bool SurroundPainted(const GameScreen& screen) {
             }
             ++reported;
             if (cell.glyph != " " || PcColourOf(cell.background) != pc::brown) {
-                return false;
+                return testing::AssertionFailure()
+                       << "row " << row << ", column " << column << " shows \"" << cell.glyph
+                       << "\" on colour " << PcColourOf(cell.background).value_or(-1) << "\n"
+                       << pane.Dump();
             }
         }
     }
-    return reported >= 25 * (screen.LeftColumn() - 1);
+    if (reported < 25 * (screen.LeftColumn() - 1)) {
+        return testing::AssertionFailure() << "only " << reported << " cells of the surround";
+    }
+    return testing::AssertionSuccess();
+}
+
+// The terminal may show a frame in pieces, the text before the rows below it, so a check of
+// the surround waits for all of it.
+bool SurroundPainted(const GameScreen& screen) {
+    return SurroundInBorderColour(screen);
+}
+
+void ExpectSurroundInBorderColour(const GameScreen& screen) {
+    EXPECT_TRUE(SurroundInBorderColour(screen));
 }
 
 TEST(PaneSizeTest, EightyByTwentyFourShowsTheTextRows) {

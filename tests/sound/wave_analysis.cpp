@@ -3,8 +3,20 @@
 #include "tests/sound/wave_analysis.hpp"
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace noughts::testing {
+
+std::vector<std::int16_t> ReadRawSamples(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
+    return samples;
+}
 
 WaveAnalysis::WaveAnalysis(std::span<const std::int16_t> samples, std::int16_t amplitude) {
     const double peak = amplitude;

@@ -4,9 +4,14 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace noughts::testing {
+
+// The samples of a file of raw signed 16-bit samples in the host's order, as SDL's disk audio
+// driver writes them; empty when there is no such file.
+std::vector<std::int16_t> ReadRawSamples(const std::string& path);
 
 // A stretch of sound between silences, in samples from the start of the recording. The ends
 // lie between samples: a sample only partly covered by the sound holds that part of a full

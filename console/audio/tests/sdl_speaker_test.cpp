@@ -30,15 +30,6 @@ namespace {
 using std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-std::vector<std::int16_t> ReadSamples(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
-    return samples;
-}
-
 PitDuration PlatformNow(steady_clock::time_point epoch) {
     return FromNanoseconds(steady_clock::now() - epoch);
 }
@@ -57,7 +48,7 @@ protected:
     }
     void TearDown() override { std::remove(path_.c_str()); }
 
-    std::vector<std::int16_t> Recorded() const { return ReadSamples(path_); }
+    std::vector<std::int16_t> Recorded() const { return testing::ReadRawSamples(path_); }
 
 private:
     const std::string path_ =
