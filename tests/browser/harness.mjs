@@ -10,7 +10,7 @@
 //   NOUGHTS_BROWSER    the engine: chromium (the default, through the DevTools protocol) or
 //                      firefox (Firefox ESR through WebDriver BiDi)
 
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -170,9 +170,12 @@ export async function launchBrowser({
   return browser;
 }
 
-function launchChromium(profile, {environment, extraArgs}) {
+// Chromium with the switches of every test's Chromium: no first-run pages, no GPU, none of its
+// own connections, a profile of the test's. Headless, or with a window on the X server that
+// `environment` names; and without the sandbox as root, where Chromium does not start with it.
+export function launchChromium(profile, {environment = {}, extraArgs = [], headed = false} = {}) {
   const args = [
-    '--headless',
+    ...(headed ? [] : ['--headless']),
     '--disable-gpu',
     '--no-first-run',
     '--disable-background-networking',
@@ -189,8 +192,30 @@ function launchChromium(profile, {environment, extraArgs}) {
     ignoreDefaultArgs: true,
     args,
     pipe: true,
+    // A window keeps its own size; a headless page gets puppeteer's.
+    ...(headed ? {defaultViewport: null} : {}),
     env: {...process.env, ...environment},
   });
+}
+
+// An X server of the test's own: Xvfb chooses a free display and writes its number once it
+// takes connections. Gives the process and the display's name.
+export async function startXvfb(screen, environment = process.env) {
+  const child = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', screen, '-nolisten', 'tcp',
+                               '-noreset'],
+                      {env: environment, stdio: ['ignore', 'pipe', 'ignore']});
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.on('data', (data) => {
+      text += data;
+      if (text.includes('\n')) {
+        resolve(text.slice(0, text.indexOf('\n')).trim());
+      }
+    });
+    child.once('exit', (status) => reject(new Error(`Xvfb ended with status ${status}`)));
+    child.once('error', reject);
+  });
+  return {child, display: `:${number}`};
 }
 
 export async function startServer() {

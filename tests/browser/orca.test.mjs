@@ -11,11 +11,10 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
-import puppeteer from 'puppeteer-core';
 
 import {serveFolder} from '../../scripts/serve-web.mjs';
 
-import {site, timeOfDay, waitForFirstFrame} from './harness.mjs';
+import {launchChromium, site, startXvfb, timeOfDay, waitForFirstFrame} from './harness.mjs';
 
 const windowWidth = 1200;
 const windowHeight = 800;
@@ -74,7 +73,9 @@ async function saidAfter(from, sentence, timeoutMs = 20000) {
     const timer = setTimeout(() => {
       watcher.close();
       const output = process.env.NOUGHTS_TEST_OUTPUT;
-      if (output) {
+      // The log is kept where it is still there: a test that failed before Orca said this
+      // has had its folder taken away already.
+      if (output && fs.existsSync(orcaLog)) {
         fs.mkdirSync(output, {recursive: true});
         fs.copyFileSync(orcaLog, path.join(output, 'orca.log'));
       }
@@ -99,10 +100,9 @@ before(async () => {
       'import orca.debug\nif orca.debug.debugFile:\n' +
           '    orca.debug.debugFile.reconfigure(line_buffering=True)\n');
   fs.mkdirSync(runtime, {mode: 0o700});
-  const xvfb = start(
-      'Xvfb', ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
-      {stdio: ['ignore', 'pipe', 'ignore']});
-  const display = `:${await firstLine(xvfb, 'Xvfb')}`;
+  const xvfb = await startXvfb('1280x1024x24', environment);
+  children.push(xvfb.child);
+  const {display} = xvfb;
   const bus = start(
       'dbus-daemon', ['--session', '--nofork', '--print-address=1'],
       {stdio: ['ignore', 'pipe', 'ignore']});
@@ -137,31 +137,15 @@ before(async () => {
 
   ({server} = await serveFolder(site()));
   const url = `http://127.0.0.1:${server.address().port}/?timeofday=${timeOfDay}`;
-  const args = [
-    '--no-first-run',
-    '--disable-gpu',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--force-renderer-accessibility',
-    `--user-data-dir=${path.join(home, 'chromium')}`,
-    '--window-position=0,0',
-    `--window-size=${windowWidth},${windowHeight}`,
-    `--app=${url}`,
-  ];
-  if (process.getuid && process.getuid() === 0) {
-    args.push('--no-sandbox');
-  }
-  browser = await puppeteer.launch({
-    executablePath:
-        execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], {
-          encoding: 'utf8'
-        }).trim(),
-    ignoreDefaultArgs: true,
-    args,
-    pipe: true,
-    defaultViewport: null,
-    env: environment,
+  browser = await launchChromium(path.join(home, 'chromium'), {
+    headed: true,
+    environment,
+    extraArgs: [
+      '--force-renderer-accessibility',
+      '--window-position=0,0',
+      `--window-size=${windowWidth},${windowHeight}`,
+      `--app=${url}`,
+    ],
   });
 });
 

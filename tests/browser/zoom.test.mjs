@@ -5,17 +5,16 @@
 // as on a real desktop, which headless Chromium's emulated ratio does not do.
 
 import assert from 'node:assert/strict';
-import {execFileSync, spawn} from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
-import puppeteer from 'puppeteer-core';
 
 import {serveFolder} from '../../scripts/serve-web.mjs';
 
-import {site, timeOfDay, waitForFirstFrame} from './harness.mjs';
+import {launchChromium, site, startXvfb, timeOfDay, waitForFirstFrame} from './harness.mjs';
 
 // The window's size in device pixels: what it holds of the page holds the picture twice at
 // every zoom tried.
@@ -29,52 +28,19 @@ let url;
 let browser;
 let profile;
 
-// Xvfb chooses a free display and writes its number once it takes connections.
-async function startXvfb() {
-  const child = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1600x1000x24', '-nolisten',
-                               'tcp', '-noreset'],
-                      {stdio: ['ignore', 'pipe', 'ignore']});
-  const number = await new Promise((resolve, reject) => {
-    let text = '';
-    child.stdout.on('data', (data) => {
-      text += data;
-      if (text.includes('\n')) {
-        resolve(text.trim());
-      }
-    });
-    child.once('exit', (status) => reject(new Error(`Xvfb ended with status ${status}`)));
-    child.once('error', reject);
-  });
-  return {child, display: `:${number}`};
-}
-
 before(async () => {
-  ({child: xvfb, display} = await startXvfb());
+  ({child: xvfb, display} = await startXvfb('1600x1000x24'));
   ({server, url} = await serveFolder(site()));
   profile = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-chromium-'));
-  const args = [
-    '--no-first-run',
-    '--disable-gpu',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    `--user-data-dir=${profile}`,
-    '--window-position=0,0',
-    // A window of the page alone, with no tabs and no address bar.
-    `--app=${url}?timeofday=${timeOfDay}`,
-    `--window-size=${windowWidth},${windowHeight}`,
-  ];
-  if (process.getuid && process.getuid() === 0) {
-    args.push('--no-sandbox');
-  }
-  browser = await puppeteer.launch({
-    executablePath: execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'],
-                                 {encoding: 'utf8'}).trim(),
-    ignoreDefaultArgs: true,
-    args,
-    pipe: true,
-    defaultViewport: null,
-    env: {...process.env, DISPLAY: display},
+  browser = await launchChromium(profile, {
+    headed: true,
+    environment: {DISPLAY: display},
+    extraArgs: [
+      '--window-position=0,0',
+      // A window of the page alone, with no tabs and no address bar.
+      `--app=${url}?timeofday=${timeOfDay}`,
+      `--window-size=${windowWidth},${windowHeight}`,
+    ],
   });
 });
 
