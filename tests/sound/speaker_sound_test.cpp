@@ -243,6 +243,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, SpeakerSound, soundPaths,
 class StreamSpeaker : public SpeakerOnServer, public ::testing::WithParamInterface<SoundPath> {
 protected:
     StreamSpeaker() : SpeakerOnServer(GetParam()) {}
+
+    // Kills the server, as a crash would, and waits until the stream has found it gone.
+    void KillServerAndWaitUntilGone(PulseSpeaker& stream) {
+        recording_.reset();
+        server_.Kill();
+        ASSERT_TRUE(stream.WaitForServerGone(10s));
+    }
 };
 
 // A phrase handed over whole goes to the server whole at once, so that nothing of the program
@@ -355,10 +362,8 @@ TEST_P(StreamSpeaker, TriesAnAbsentServerAtAPace) {
     SpeakerPlatform platform(path_, steady_clock::now());
     ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
     Console console(platform);
-    recording_.reset();
-    server_.Kill();
     PulseSpeaker& stream = *platform.Speaker().Stream();
-    ASSERT_TRUE(stream.WaitForServerGone(10s));
+    ASSERT_NO_FATAL_FAILURE(KillServerAndWaitUntilGone(stream));
     const int before = stream.ConnectionAttempts();
     QueueWinSweep(console);
     // The first tone may find the last try long enough ago; the 63 after it do not.
@@ -371,12 +376,10 @@ TEST_P(StreamSpeaker, ASoundThatWaitedComesOnceTheServerIsBack) {
     SpeakerPlatform platform(path_, steady_clock::now());
     ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
     Console console(platform);
-    recording_.reset();
-    server_.Kill();
     PulseSpeaker& stream = *platform.Speaker().Stream();
     // Asked for once the speaker knows: a sound handed over before it has found the server
     // gone is written to the lost stream and lost with it.
-    ASSERT_TRUE(stream.WaitForServerGone(10s));
+    ASSERT_NO_FATAL_FAILURE(KillServerAndWaitUntilGone(stream));
     // Long enough to last until the new server runs: a sound over by then is dropped.
     constexpr float lengthTicks = 60.0f;
     console.PlayTone(196, lengthTicks);
