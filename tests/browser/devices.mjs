@@ -63,11 +63,25 @@ export async function touchSession(page) {
   return page.createCDPSession();
 }
 
-// A finger down and up at (x, y) in CSS pixels.
-export async function tap(session, x, y) {
+// One finger put down at (x, y) in CSS pixels, moved to another place, and lifted.
+export async function touchDown(session, x, y) {
   await session.send('Input.dispatchTouchEvent',
                      {type: 'touchStart', touchPoints: [{x, y, radiusX: 4, radiusY: 4}]});
+}
+
+export async function touchMove(session, x, y) {
+  await session.send('Input.dispatchTouchEvent',
+                     {type: 'touchMove', touchPoints: [{x, y, radiusX: 4, radiusY: 4}]});
+}
+
+export async function touchUp(session) {
   await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
+// A finger down and up at (x, y) in CSS pixels.
+export async function tap(session, x, y) {
+  await touchDown(session, x, y);
+  await touchUp(session);
 }
 
 // Taps the pad's key for each keydown `key` value ("5", "Enter", "c").
