@@ -34,6 +34,11 @@
     say('The game\'s script noughts.js is missing from the server: build the page again ' +
         '(./play --web) and reload it.');
   };
+  const sayDamaged = () => {
+    told = true;
+    say('The game\'s script noughts.js is damaged: build the page again (./play --web) and ' +
+        'reload it.');
+  };
   // A script that fails to load tells its own element only; the window hears it on the way
   // down. One that arrived but does not run (cut short, or not the script at all) reports its
   // error to the window, naming its file.
@@ -44,11 +49,17 @@
     if (event.target instanceof HTMLScriptElement && /noughts\.js$/.test(event.target.src)) {
       sayMissing();
     } else if (event instanceof ErrorEvent && /\/noughts\.js$/.test(event.filename)) {
-      told = true;
-      say('The game\'s script noughts.js is damaged: build the page again (./play --web) and ' +
-          'reload it.');
+      sayDamaged();
     }
   }, true);
+  // The deferred scripts have all run by the window's load: one cut short where a statement
+  // ends ran without an error, but lacks its last line (web/script-end.js).
+  window.addEventListener('load', () => {
+    if (arrived() && !noughtsPage.whole && !told) {
+      sayDamaged();
+      noughtsPage.fail(status.textContent);
+    }
+  });
 
   if (!arrived() && refused()) {
     sayMissing();

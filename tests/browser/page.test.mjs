@@ -400,8 +400,17 @@ describe('a page that cannot start', () => {
 
 describe('a noughts.js that arrives and does not run', () => {
   const script = () => fs.readFileSync(path.join(site(), 'noughts.js'));
+  // The script up to the first `text` after its middle; a cut there after ';' leaves a script
+  // whose statements all parse.
+  const cutAfter = (text) => {
+    const whole = script();
+    const after = whole.indexOf(text, Math.floor(whole.length / 2));
+    assert.ok(after > 0, `no "${text}" after the middle of noughts.js`);
+    return whole.subarray(0, after + (text.startsWith(';') ? 1 : text.length));
+  };
   const cases = [
-    {what: 'cut in half', body: () => script().subarray(0, script().length / 2)},
+    {what: 'cut short inside a statement', body: () => cutAfter('function')},
+    {what: 'cut short where a statement ends', body: () => cutAfter(';var ')},
     {what: 'a page of text in its place', body: () => Buffer.from('<h1>502 Bad Gateway</h1>\n')},
   ];
   for (const {what, body} of cases) {
