@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace noughts {
@@ -18,6 +20,15 @@ struct PixelFrame {
 
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(width * height);
     std::uint32_t borderRgb = 0;  // 0xRRGGBB
+
+    // The cell (row, column, from 1) that the picture's pixel (x, y) lies in; none off the
+    // picture.
+    static constexpr std::optional<std::pair<int, int>> CellAt(long x, long y) {
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            return std::nullopt;
+        }
+        return std::pair{static_cast<int>(y / cellHeight) + 1, static_cast<int>(x / cellWidth) + 1};
+    }
 
     std::uint32_t At(int x, int y) const {
         return pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];

@@ -134,10 +134,7 @@ std::optional<std::pair<int, int>> TextModeWindow::CellAt(int x, int y) const {
     if (pixelX < 0 || pixelY < 0 || pixelX >= fit_.width || pixelY >= fit_.height) {
         return std::nullopt;
     }
-    const long frameX = pixelX / fit_.scale;
-    const long frameY = pixelY / fit_.scale;
-    return std::pair{static_cast<int>(frameY / PixelFrame::cellHeight) + 1,
-                     static_cast<int>(frameX / PixelFrame::cellWidth) + 1};
+    return PixelFrame::CellAt(pixelX / fit_.scale, pixelY / fit_.scale);
 }
 
 void TextModeWindow::Exposed() {
