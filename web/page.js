@@ -35,15 +35,24 @@ var noughtsPage = (() => {
   const pictureView = {zoom: 1, panX: 0, panY: 0};
   const largestZoom = 5;
   // The fingers on the picture (pointerId: their place), the pinch under way with the fingers'
-  // distance and midpoint and the view at its start, the one finger that may still be a tap,
-  // and the last tap: a second one soon after and near it brings the picture back whole.
+  // distance and midpoint and the view at its start, and the one finger that may still be a
+  // tap. On a zoomed picture a second tap soon after a tap and near it brings the picture back
+  // whole: the first tap's release waits that long before the game has it (`heldRelease`), and
+  // neither tap types anything then.
   const fingers = new Map();
   let pinch = null;
   let tapFinger = null;
-  let lastTap = null;
+  let heldRelease = null;
   const tapSlopCss = 10;
   const doubleTapMs = 400;
   const doubleTapCss = 40;
+  // The pointer whose press the game has: a mouse's first button, a pen, or the one finger on
+  // the picture. The game types a square's number when it is let go over the square pressed.
+  let pointing = null;
+  const pointerPress = 0;
+  const pointerMove = 1;
+  const pointerRelease = 2;
+  const offPicture = {x: -1, y: -1};
   let lastPointerType = '';
   // The pointers down now, and whether a hardware key has asked for the pad to go once they are
   // all up: a key held on the pad still types when it is let go over the key.
@@ -401,15 +410,62 @@ var noughtsPage = (() => {
     pinch = fingers.size >= 2 ? Object.assign(fingersSpan(), pictureView) : null;
   }
 
+  // Where an event's point lies in the pixels of the 720 x 400 frame, as the picture is shown
+  // now: placed, zoomed and panned.
+  function framePoint(event) {
+    const box = event.currentTarget.getBoundingClientRect();
+    return {
+      x: (event.clientX - box.left) / box.width * canvas.width,
+      y: (event.clientY - box.top) / box.height * canvas.height,
+    };
+  }
+
+  // Hands the game a press, a move or a release of the pointer at a point of the frame.
+  function point(action, at) {
+    if (running && !ended) {
+      Module._noughts_point(action, at.x, at.y);
+      wake();
+    }
+  }
+
+  function releaseHeld(at) {
+    clearTimeout(heldRelease.timer);
+    heldRelease = null;
+    point(pointerRelease, at);
+  }
+
   function onPicturePointerDown(event) {
-    if (event.pointerType !== 'touch' || !placed) {
+    if (!placed) {
+      return;
+    }
+    if (event.pointerType !== 'touch') {
+      if (event.button === 0) {
+        event.currentTarget.setPointerCapture(event.pointerId);
+        // A press of a mouse button lets a page sound, as a key does.
+        startAudio();
+        pointing = event.pointerId;
+        point(pointerPress, framePoint(event));
+      }
       return;
     }
     fingers.set(event.pointerId, {x: event.clientX, y: event.clientY});
-    tapFinger = fingers.size === 1 ? {id: event.pointerId, x: event.clientX, y: event.clientY} :
-                                     null;
-    if (fingers.size > 1) {
-      lastTap = null;
+    tapFinger = null;
+    if (fingers.size === 1) {
+      const held = heldRelease;
+      const second = held && event.timeStamp - held.timeStamp <= doubleTapMs &&
+          Math.hypot(event.clientX - held.clientX, event.clientY - held.clientY) <= doubleTapCss;
+      tapFinger = {id: event.pointerId, x: event.clientX, y: event.clientY, second};
+      if (held) {
+        releaseHeld(second ? offPicture : held.at);
+      }
+      if (!second) {
+        pointing = event.pointerId;
+        point(pointerPress, framePoint(event));
+      }
+    } else if (pointing !== null) {
+      // Two fingers pinch: the first one's press types nothing.
+      pointing = null;
+      point(pointerRelease, offPicture);
     }
     startPinch();
   }
@@ -417,6 +473,9 @@ var noughtsPage = (() => {
   // The point of the picture under the midpoint of the fingers stays under it as they move
   // and spread.
   function onPicturePointerMove(event) {
+    if (event.pointerId === pointing) {
+      point(pointerMove, framePoint(event));
+    }
     const finger = fingers.get(event.pointerId);
     if (!finger) {
       return;
@@ -438,21 +497,27 @@ var noughtsPage = (() => {
   }
 
   function onPicturePointerUp(event) {
+    const at = event.type === 'pointerup' ? framePoint(event) : offPicture;
+    const tap = event.type === 'pointerup' && tapFinger && tapFinger.id === event.pointerId;
+    if (event.pointerId === pointing) {
+      pointing = null;
+      if (tap && pictureView.zoom > 1) {
+        heldRelease = {at, clientX: event.clientX, clientY: event.clientY,
+                       timeStamp: event.timeStamp,
+                       timer: setTimeout(() => releaseHeld(at), doubleTapMs)};
+      } else {
+        point(pointerRelease, at);
+      }
+    }
     if (!fingers.delete(event.pointerId)) {
       return;
     }
     startPinch();
-    if (event.type !== 'pointerup' || !tapFinger || tapFinger.id !== event.pointerId) {
-      return;
-    }
-    tapFinger = null;
-    const tap = {x: event.clientX, y: event.clientY, timeStamp: event.timeStamp};
-    if (lastTap && tap.timeStamp - lastTap.timeStamp <= doubleTapMs &&
-        Math.hypot(tap.x - lastTap.x, tap.y - lastTap.y) <= doubleTapCss) {
-      lastTap = null;
-      viewPicture(1, 0, 0);
-    } else {
-      lastTap = tap;
+    if (tap) {
+      if (tapFinger.second) {
+        viewPicture(1, 0, 0);
+      }
+      tapFinger = null;
     }
   }
 

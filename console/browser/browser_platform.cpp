@@ -9,20 +9,24 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "console/browser/key_event_map.hpp"
 #include "console/browser/page.hpp"
 #include "console/browser/page_layout.hpp"
 #include "console/browser/screen_reader.hpp"
 #include "console/key_queue.hpp"
+#include "console/pointer_pad.hpp"
+#include "console/textmode/pixel_frame.hpp"
 
 namespace noughts {
 
 namespace {
 
-// The keys the page handed over since the console last collected them. The page calls in
-// only while the game sleeps, never in the middle of a console operation.
-std::vector<KeyEventMeaning> typedKeys;
+// The keys and pointer events the page handed over since the console last collected them, in
+// the order they came. The page calls in only while the game sleeps, never in the middle of a
+// console operation.
+std::vector<std::variant<KeyEventMeaning, PointerEvent>> input;
 
 // Where the page writes a keydown event's `key` and `code` (UTF-8, each ending in a NUL)
 // before it calls noughts_key_down.
@@ -53,8 +57,20 @@ EMSCRIPTEN_KEEPALIVE int noughts_key_down(unsigned modifiers) {
     if (meaning.kind == KeyEventMeaning::Kind::browser) {
         return 0;
     }
-    typedKeys.push_back(meaning);
+    input.push_back(meaning);
     return 1;
+}
+
+// A press (0), a move while pressed (1) or a release (2) of a mouse's first button, a pen or
+// one finger on the picture, at (x, y) in the pixels of its 720 x 400 frame; a place off the
+// picture stands for one off the screen.
+EMSCRIPTEN_KEEPALIVE void noughts_point(int action, double x, double y) {
+    const auto cell =
+        PixelFrame::CellAt(static_cast<long>(std::floor(x)), static_cast<long>(std::floor(y)));
+    const auto kind = action == 0   ? PointerEvent::Action::press
+                      : action == 1 ? PointerEvent::Action::move
+                                    : PointerEvent::Action::release;
+    input.push_back(PointerEvent{kind, cell ? cell->first : 0, cell ? cell->second : 0});
 }
 
 // The room for the game in CSS pixels (the visual viewport less the safe-area insets), the
@@ -97,14 +113,19 @@ TimeOfDay BrowserPlatform::LocalTime() {
 }
 
 void BrowserPlatform::CollectInput(KeyQueue& keys) {
-    for (const KeyEventMeaning& typed : typedKeys) {
+    for (const auto& each : input) {
+        if (const auto* pointer = std::get_if<PointerEvent>(&each)) {
+            PointAt(keys, *pointer, speaker_);
+            continue;
+        }
         // A character the PC could not type beeps, as the PC's keyboard handler did.
-        TypeKey(keys,
-                typed.kind == KeyEventMeaning::Kind::reject ? std::nullopt
-                                                            : std::optional{typed.key},
-                speaker_);
+        const auto& typed = std::get<KeyEventMeaning>(each);
+        TypeKey(
+            keys,
+            typed.kind == KeyEventMeaning::Kind::reject ? std::nullopt : std::optional{typed.key},
+            speaker_);
     }
-    typedKeys.clear();
+    input.clear();
     speaker_.FinishIfDue();
     Show(blink_clock::PhaseAt(SinceStart()));
 }
@@ -132,7 +153,7 @@ void BrowserPlatform::Sleep(std::optional<Wake> wake) {
 }
 
 void BrowserPlatform::DiscardPendingKeys() {
-    typedKeys.clear();
+    input.clear();
 }
 
 void BrowserPlatform::EnterTextMode() {

@@ -84,6 +84,20 @@ export async function tap(session, x, y) {
   await touchUp(session);
 }
 
+// Two fingers down at `from`, moved to `to` in `steps`, and lifted; points as {x, y} pairs.
+export async function twoFingers(session, from, to, steps = 4) {
+  const points = (pair) => pair.map(({x, y}, id) => ({x, y, id, radiusX: 4, radiusY: 4}));
+  await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: points(from)});
+  for (let step = 1; step <= steps; ++step) {
+    const at = from.map((start, i) => ({
+      x: start.x + (to[i].x - start.x) * step / steps,
+      y: start.y + (to[i].y - start.y) * step / steps,
+    }));
+    await session.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: points(at)});
+  }
+  await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
 // Taps the pad's key for each keydown `key` value ("5", "Enter", "c").
 export async function tapKeys(page, session, keys) {
   for (const key of keys) {

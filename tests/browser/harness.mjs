@@ -423,8 +423,8 @@ function frameHash(rgba) {
   return hash;
 }
 
-// The cells (row, column from 1) where two frames differ.
-function differingCells(actual, expected) {
+// The cells (row:column, from 1) where two frames of RGBA bytes differ.
+export function differingCells(actual, expected) {
   const cells = new Set();
   for (let i = 0; i < frameBytes; i += 4) {
     if (actual.readUInt32LE(i) !== expected.readUInt32LE(i)) {

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
-import {devices, pageLayout, tap, touchScreens} from './devices.mjs';
+import {devices, pageLayout, tap, touchScreens, twoFingers} from './devices.mjs';
 import {expectScreen, frameWidth, referenceScreen, serveAndBrowse} from './harness.mjs';
 
 const pages = serveAndBrowse();
@@ -90,20 +90,6 @@ describe('the picture in its room', () => {
     });
   }
 });
-
-// Two fingers down at `from`, moved to `to` in `steps`, and lifted; points as {x, y} pairs.
-async function twoFingers(session, from, to, steps = 4) {
-  const points = (pair) => pair.map(({x, y}, id) => ({x, y, id, radiusX: 4, radiusY: 4}));
-  await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: points(from)});
-  for (let step = 1; step <= steps; ++step) {
-    const at = from.map((start, i) => ({
-      x: start.x + (to[i].x - start.x) * step / steps,
-      y: start.y + (to[i].y - start.y) * step / steps,
-    }));
-    await session.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: points(at)});
-  }
-  await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-}
 
 // The shown picture's box as zoomed, its transform, cut and rendering, what lies at points of the screen,
 // the pad's box and what the screen shows of the page.
