@@ -89,10 +89,20 @@ function withinCompartment(cells, label) {
   });
 }
 
+// A new game's move prompt on `viewport` (a desktop's window where none), the strength and who
+// starts typed on the keys, or tapped on the pad of a touch screen.
+async function atMovePrompt(viewport) {
+  const {page, problems} = await pages.openGame(viewport ? {viewport} : {});
+  const touch = viewport ? await touchSession(page) : null;
+  await (touch ? tapKeys(page, touch, toMovePrompt) : typeKeys(page, toMovePrompt));
+  const prompt = referenceScreen(toMovePrompt);
+  await expectScreen(page, prompt, 'the move prompt');
+  return {page, problems, touch, prompt};
+}
+
 describe('the board by the mouse', () => {
   it('plays a whole game by clicks, and a click between games is a key', async () => {
-    const {page, problems} = await pages.openGame();
-    await typeKeys(page, toMovePrompt);
+    const {page, problems} = await atMovePrompt();
     const played = [];
     for (const square of wonBy) {
       const screen = referenceScreen([...toMovePrompt, ...typedFor(played)]);
@@ -113,10 +123,7 @@ describe('the board by the mouse', () => {
   });
 
   it('lights the square held, and types nothing for a press let go off it', async () => {
-    const {page, problems} = await pages.openGame();
-    await typeKeys(page, toMovePrompt);
-    const prompt = referenceScreen(toMovePrompt);
-    await expectScreen(page, prompt, 'the move prompt');
+    const {page, problems, prompt} = await atMovePrompt();
     const five = labelCell(prompt, 5);
     const onFive = await cellPoint(page, five);
     await page.mouse.move(onFive.x, onFive.y);
@@ -146,9 +153,7 @@ describe('the board by the mouse', () => {
 describe('the board by touch', {skip: lacksInFirefox('touch emulation through WebDriver BiDi')},
          () => {
   it('plays a whole game on a phone by taps on the squares', async () => {
-    const {page, problems} = await pages.openGame({viewport: devices['a phone upright']});
-    const touch = await touchSession(page);
-    await tapKeys(page, touch, toMovePrompt);
+    const {page, problems, touch} = await atMovePrompt(devices['a phone upright']);
     const played = [];
     for (const square of wonBy) {
       const screen = referenceScreen([...toMovePrompt, ...typedFor(played)]);
@@ -165,11 +170,7 @@ describe('the board by touch', {skip: lacksInFirefox('touch emulation through We
 
   it('types nothing for a finger that slides off, nor for a pinch begun on a square',
      async () => {
-    const {page, problems} = await pages.openGame({viewport: devices['a phone upright']});
-    const touch = await touchSession(page);
-    await tapKeys(page, touch, toMovePrompt);
-    const prompt = referenceScreen(toMovePrompt);
-    await expectScreen(page, prompt, 'the move prompt');
+    const {page, problems, touch, prompt} = await atMovePrompt(devices['a phone upright']);
     const five = labelCell(prompt, 5);
     const onFive = await cellPoint(page, five);
     await touchDown(touch, onFive.x, onFive.y);
@@ -191,11 +192,7 @@ describe('the board by touch', {skip: lacksInFirefox('touch emulation through We
 
   it('on a zoomed picture types the square under a tap, and a double tap only unzooms',
      async () => {
-    const {page, problems} = await pages.openGame({viewport: devices['a phone upright']});
-    const touch = await touchSession(page);
-    await tapKeys(page, touch, toMovePrompt);
-    const prompt = referenceScreen(toMovePrompt);
-    await expectScreen(page, prompt, 'the move prompt');
+    const {page, problems, touch, prompt} = await atMovePrompt(devices['a phone upright']);
     const whole = await pictureWidth(page);
     // Three times as large about square 5, which then fills much of the picture's box.
     await pinch(touch, await cellPoint(page, labelCell(prompt, 5)), 20, 60);
