@@ -108,6 +108,11 @@ export async function touchSession(page) {
       await perform(fingersDown, () => [{type: 'pointerUp', button: 0}]);
       fingersDown = 0;
     },
+    // Both taps in one command: the time between them is the browser's alone.
+    doubleTap: ({x, y}) => perform(1, () => [
+      {type: 'pointerMove', x, y},
+      ...Array(2).fill([{type: 'pointerDown', button: 0}, {type: 'pointerUp', button: 0}]).flat(),
+    ]),
   };
 }
 
@@ -128,6 +133,16 @@ export async function touchUp(touch) {
 export async function tap(touch, x, y) {
   await touchDown(touch, x, y);
   await touchUp(touch);
+}
+
+// Two taps at (x, y) in CSS pixels, soon after each other.
+export async function doubleTap(touch, x, y) {
+  if (touch.doubleTap) {
+    await touch.doubleTap({x, y});
+  } else {
+    await tap(touch, x, y);
+    await tap(touch, x, y);
+  }
 }
 
 // Fingers down at `from`, moved together to `to` in `steps`, and lifted; points as {x, y}, a
