@@ -29,6 +29,7 @@ import {
   expectScreen,
   frameHeight,
   frameWidth,
+  inFirefox,
   lacksInFirefox,
   launchBrowser,
   openGame,
@@ -43,8 +44,10 @@ import {
 const toFirstMove = ['1', 'Enter', '1', 'Enter', '5', 'Enter'];
 const toWin = ['3', 'Enter', '7', 'Enter'];
 
-// Firefox emulates a touch screen for the whole browser only, which the desktop here is not.
+// Firefox emulates a touch screen for the whole browser only: a desktop has a browser of its
+// own there.
 const pages = serveAndBrowse({touchScreen: true});
+const desktopPages = inFirefox ? serveAndBrowse() : pages;
 
 // Chromium lays boxes out in 64ths of a CSS pixel.
 const layoutUnit = 1 / 64;
@@ -172,10 +175,8 @@ describe('on phones and a tablet', () => {
     'a desktop window at 1.5': {width: 1000, height: 600, deviceScaleFactor: 1.5},
   };
   for (const [name, viewport] of Object.entries(wholeMultiples)) {
-    it(`${name}: a whole multiple, pixel for pixel`,
-       {skip: !viewport.hasTouch && lacksInFirefox('touch emulation for one page alone')},
-       async () => {
-      const {page} = await pages.openGame({viewport});
+    it(`${name}: a whole multiple, pixel for pixel`, async () => {
+      const {page} = await (viewport.hasTouch ? pages : desktopPages).openGame({viewport});
       const {picture} = await pageLayout(page);
       const scale = picture.width * viewport.deviceScaleFactor / frameWidth;
       assert.ok(Math.abs(scale - Math.round(scale)) < 1e-4, `${picture.width} CSS pixels wide`);
