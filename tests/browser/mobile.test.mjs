@@ -411,50 +411,58 @@ async function announcementAfter(page, count, pattern) {
   return since.slice(0, since.findIndex((text) => pattern.test(text)) + 1);
 }
 
-describe('for screen readers', {
-  skip: lacksInFirefox('the accessibility tree (puppeteer reads it through the DevTools protocol)'),
-}, () => {
-  it('holds the screen as text and reads out the prompt, the moves and the result',
-     async () => {
-       const {page} = await pages.openGame(
-           {viewport: devices['a phone upright'], prepare: recordAnnouncements});
-       const touch = await touchSession(page);
-       const title = await accessibleText(page);
-       assert.match(title, /The screen of noughts/);
-       assert.doesNotMatch(title, /needs a browser with canvas/);
-       assert.match(title, /Choose level \(1=Weak,2=Medium,3=Unbeatable\) »/);
-       await tapKeys(page, touch, toFirstMove);
-       await expectScreen(page, referenceScreen(toFirstMove), 'first move');
-       const game = await accessibleText(page);
-       assert.match(game, /Give me your move \(number from 1 to 9\) »/);
-       assert.match(game, /o │ 2 │ 3/);
-       assert.match(game, /4 │ x │ 6/);
-       // The region reads out in words once the screen has settled, here after the
-       // computer's answer and the prompt; the next keys wait for that reading, as a player
-       // who listens does.
-       const atMove = (await announcementAfter(page, 0, /I took square 1\./)).join(' ');
-       assert.match(atMove,
-                    /You took square 5\. I took square 1\. Give me your move \(number from 1 to 9\)\.$/);
-       const beforeWin = await page.evaluate(() => window.announcements.length);
-       await tapKeys(page, touch, toWin);
-       await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'win');
-       const heard =
-           (await announcementAfter(page, beforeWin, /Press a key or 'C' for changing level/))
-               .join(' ');
-       assert.equal(heard, 'You took square 3. I took square 6. ' +
-                               'Give me your move (number from 1 to 9). You took square 7. ' +
-                               'You win. Your points 1, my points 0. ' +
-                               "Press a key or 'C' for changing level or '0' for reinitialize points.");
-       // No drawing, no banner's runs, no prompt's sign is read out.
-       assert.doesNotMatch(atMove + heard, /[\u2500-\u25A0»]/);
-       assert.match(await accessibleText(page), /YOU\s+WIN/);
-       assert.match(await screenText(page), /Your points: {2}1/);
-       // A screen reader presses a key with a click alone, no pointer before it.
-       await page.evaluate(() => document.querySelector('#pad button[data-key="c"]').click());
-       await expectScreen(page, referenceScreen([...toFirstMove, ...toWin, 'c']),
-                          'the level prompt by a screen reader');
-       await page.close();
-     });
+describe('for screen readers', () => {
+  const noTree =
+      lacksInFirefox('the accessibility tree (puppeteer reads it through the DevTools protocol)');
+  it('holds the screen as text in its accessibility tree', {skip: noTree}, async () => {
+    const {page} = await pages.openGame({viewport: devices['a phone upright']});
+    const touch = await touchSession(page);
+    const title = await accessibleText(page);
+    assert.match(title, /The screen of noughts/);
+    assert.doesNotMatch(title, /needs a browser with canvas/);
+    assert.match(title, /Choose level \(1=Weak,2=Medium,3=Unbeatable\) »/);
+    await tapKeys(page, touch, toFirstMove);
+    await expectScreen(page, referenceScreen(toFirstMove), 'first move');
+    const game = await accessibleText(page);
+    assert.match(game, /Give me your move \(number from 1 to 9\) »/);
+    assert.match(game, /o │ 2 │ 3/);
+    assert.match(game, /4 │ x │ 6/);
+    await tapKeys(page, touch, toWin);
+    await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'win');
+    assert.match(await accessibleText(page), /YOU\s+WIN/);
+    await page.close();
+  });
+
+  it('reads out the prompt, the moves and the result, and takes a click on a key', async () => {
+    const {page} = await pages.openGame(
+        {viewport: devices['a phone upright'], prepare: recordAnnouncements});
+    const touch = await touchSession(page);
+    await tapKeys(page, touch, toFirstMove);
+    await expectScreen(page, referenceScreen(toFirstMove), 'first move');
+    // The region reads out in words once the screen has settled, here after the computer's
+    // answer and the prompt; the next keys wait for that reading, as a player who listens does.
+    const atMove = (await announcementAfter(page, 0, /I took square 1\./)).join(' ');
+    assert.match(atMove,
+                 /You took square 5\. I took square 1\. Give me your move \(number from 1 to 9\)\.$/);
+    const beforeWin = await page.evaluate(() => window.announcements.length);
+    await tapKeys(page, touch, toWin);
+    await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'win');
+    const heard =
+        (await announcementAfter(page, beforeWin, /Press a key or 'C' for changing level/))
+            .join(' ');
+    assert.equal(heard, 'You took square 3. I took square 6. ' +
+                            'Give me your move (number from 1 to 9). You took square 7. ' +
+                            'You win. Your points 1, my points 0. ' +
+                            "Press a key or 'C' for changing level or '0' for reinitialize points.");
+    // No drawing, no banner's runs, no prompt's sign is read out.
+    assert.doesNotMatch(atMove + heard, /[\u2500-\u25A0»]/);
+    assert.match(await screenText(page), /Your points: {2}1/);
+    // A screen reader presses a key with a click alone, no pointer before it.
+    await page.evaluate(() => document.querySelector('#pad button[data-key="c"]').click());
+    await expectScreen(page, referenceScreen([...toFirstMove, ...toWin, 'c']),
+                       'the level prompt by a screen reader');
+    await page.close();
+  });
 });
 
 describe('as an app', () => {
