@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import {createRequire} from 'node:module';
 import {describe, it} from 'node:test';
 
-import {devices, tapKeys} from './devices.mjs';
+import {devices, tapKeys, touchSession} from './devices.mjs';
 import {expectScreen, referenceScreen, serveAndBrowse, typeKeys} from './harness.mjs';
 
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core'), 'utf8');
@@ -31,7 +31,7 @@ const hands = {
   },
   'a phone upright': {
     viewport: devices['a phone upright'],
-    type: async (page, keys) => tapKeys(page, await page.createCDPSession(), keys),
+    type: async (page, keys) => tapKeys(page, await touchSession(page), keys),
   },
 };
 

@@ -11,13 +11,14 @@ import {describe, it} from 'node:test';
 
 import {
   devices,
+  doubleTap,
+  fingersMoved,
   tap,
   tapKeys,
   touchDown,
   touchMove,
   touchSession,
   touchUp,
-  twoFingers,
 } from './devices.mjs';
 import {
   canvasPixels,
@@ -25,13 +26,16 @@ import {
   expectScreen,
   frameDrawn,
   framesDrawn,
-  lacksInFirefox,
+  inFirefox,
   referenceScreen,
   serveAndBrowse,
   typeKeys,
 } from './harness.mjs';
 
+// Firefox emulates a touch screen for the whole browser only: the phone has a browser of its
+// own there.
 const pages = serveAndBrowse();
+const phonePages = inFirefox ? serveAndBrowse({touchScreen: true}) : pages;
 
 // The strength and who starts, on the keys; then the squares of a won game at the fixed time
 // of day.
@@ -92,7 +96,7 @@ function withinCompartment(cells, label) {
 // A new game's move prompt on `viewport` (a desktop's window where none), the strength and who
 // starts typed on the keys, or tapped on the pad of a touch screen.
 async function atMovePrompt(viewport) {
-  const {page, problems} = await pages.openGame(viewport ? {viewport} : {});
+  const {page, problems} = await (viewport ? phonePages.openGame({viewport}) : pages.openGame());
   const touch = viewport ? await touchSession(page) : null;
   await (touch ? tapKeys(page, touch, toMovePrompt) : typeKeys(page, toMovePrompt));
   const prompt = referenceScreen(toMovePrompt);
@@ -150,8 +154,7 @@ describe('the board by the mouse', () => {
   });
 });
 
-describe('the board by touch', {skip: lacksInFirefox('touch emulation through WebDriver BiDi')},
-         () => {
+describe('the board by touch', () => {
   it('plays a whole game on a phone by taps on the squares', async () => {
     const {page, problems, touch} = await atMovePrompt(devices['a phone upright']);
     const played = [];
@@ -204,8 +207,7 @@ describe('the board by touch', {skip: lacksInFirefox('touch emulation through We
     // Two taps on square 3 soon after each other: the picture comes back whole, and the move
     // after them is the only one.
     const onThree = await cellPoint(page, labelCell(afterFive, 3));
-    await tap(touch, onThree.x, onThree.y);
-    await tap(touch, onThree.x, onThree.y);
+    await doubleTap(touch, onThree.x, onThree.y);
     await page.waitForFunction((width) => {
       const shown = [...document.querySelectorAll('canvas')].find((canvas) => !canvas.hidden);
       return Math.abs(shown.getBoundingClientRect().width - width) < 0.5;
@@ -227,5 +229,5 @@ async function pictureWidth(page) {
 // Two fingers about `centre`, `from` CSS pixels apart to `to` apart, across.
 async function pinch(touch, centre, from, to) {
   const across = (half) => [{x: centre.x - half, y: centre.y}, {x: centre.x + half, y: centre.y}];
-  await twoFingers(touch, across(from / 2), across(to / 2));
+  await fingersMoved(touch, across(from / 2), across(to / 2));
 }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-// The page on emulated phones and tablets: their screens, taps through the DevTools protocol's
-// touch events, where the page puts the picture and the pad, and the screen as the browser
-// composes it, read from a screenshot.
+// The page on emulated phones and tablets: their screens, fingers on their touch screens, where
+// the page puts the picture and the pad, and the screen as the browser composes it, read from a
+// screenshot.
 
 import zlib from 'node:zlib';
+
+import {inFirefox} from './harness.mjs';
 
 // Screens of CSS pixels at a device pixel ratio, with a touch screen and a mobile viewport.
 export const devices = {
@@ -59,47 +61,105 @@ export async function pageLayout(page) {
   });
 }
 
+// The fingers on the page's touch screen, as an object whose `down(points)` puts fingers down at
+// `points` ({x, y} in CSS pixels, the first finger first), `move(points)` moves them there and
+// `up()` lifts them. Chromium takes them as the DevTools protocol's touch events. Firefox takes
+// them as WebDriver BiDi's touch pointers, each finger an input source whose state the browser
+// keeps from one command to the next; all the fingers of a step go in one command, so that
+// they move together, as a hand's do (puppeteer's touchscreen sends a command a finger).
+// Firefox places a touch at whole CSS pixels.
 export async function touchSession(page) {
-  return page.createCDPSession();
+  if (!inFirefox) {
+    const session = await page.createCDPSession();
+    const send = (type, points) => session.send('Input.dispatchTouchEvent', {
+      type,
+      touchPoints: points.map(({x, y}, id) => ({x, y, id, radiusX: 4, radiusY: 4})),
+    });
+    return {
+      down: (points) => send('touchStart', points),
+      move: (points) => send('touchMove', points),
+      up: () => send('touchEnd', []),
+    };
+  }
+  // puppeteer's handle on the page's browsing context, which its touchscreen sends through too.
+  const context = page.mainFrame().browsingContext;
+  let fingersDown = 0;
+  // The first `count` fingers, each doing `actions(i)`.
+  const perform = (count, actions) => {
+    const fingers = Array.from({length: count}, (_, i) => ({
+      type: 'pointer',
+      id: `finger ${i}`,
+      parameters: {pointerType: 'touch'},
+      actions: actions(i),
+    }));
+    return context.performActions(fingers);
+  };
+  return {
+    down: async (points) => {
+      await perform(points.length, (i) => [
+        {type: 'pointerMove', x: points[i].x, y: points[i].y},
+        {type: 'pointerDown', button: 0},
+      ]);
+      fingersDown = points.length;
+    },
+    move: (points) =>
+      perform(points.length, (i) => [{type: 'pointerMove', x: points[i].x, y: points[i].y}]),
+    up: async () => {
+      await perform(fingersDown, () => [{type: 'pointerUp', button: 0}]);
+      fingersDown = 0;
+    },
+    // Both taps in one command: the time between them is the browser's alone.
+    doubleTap: ({x, y}) => perform(1, () => [
+      {type: 'pointerMove', x, y},
+      ...Array(2).fill([{type: 'pointerDown', button: 0}, {type: 'pointerUp', button: 0}]).flat(),
+    ]),
+  };
 }
 
 // One finger put down at (x, y) in CSS pixels, moved to another place, and lifted.
-export async function touchDown(session, x, y) {
-  await session.send('Input.dispatchTouchEvent',
-                     {type: 'touchStart', touchPoints: [{x, y, radiusX: 4, radiusY: 4}]});
+export async function touchDown(touch, x, y) {
+  await touch.down([{x, y}]);
 }
 
-export async function touchMove(session, x, y) {
-  await session.send('Input.dispatchTouchEvent',
-                     {type: 'touchMove', touchPoints: [{x, y, radiusX: 4, radiusY: 4}]});
+export async function touchMove(touch, x, y) {
+  await touch.move([{x, y}]);
 }
 
-export async function touchUp(session) {
-  await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+export async function touchUp(touch) {
+  await touch.up();
 }
 
 // A finger down and up at (x, y) in CSS pixels.
-export async function tap(session, x, y) {
-  await touchDown(session, x, y);
-  await touchUp(session);
+export async function tap(touch, x, y) {
+  await touchDown(touch, x, y);
+  await touchUp(touch);
 }
 
-// Two fingers down at `from`, moved to `to` in `steps`, and lifted; points as {x, y} pairs.
-export async function twoFingers(session, from, to, steps = 4) {
-  const points = (pair) => pair.map(({x, y}, id) => ({x, y, id, radiusX: 4, radiusY: 4}));
-  await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: points(from)});
+// Two taps at (x, y) in CSS pixels, soon after each other.
+export async function doubleTap(touch, x, y) {
+  if (touch.doubleTap) {
+    await touch.doubleTap({x, y});
+  } else {
+    await tap(touch, x, y);
+    await tap(touch, x, y);
+  }
+}
+
+// Fingers down at `from`, moved together to `to` in `steps`, and lifted; points as {x, y}, a
+// finger's place at the same index in both.
+export async function fingersMoved(touch, from, to, steps = 4) {
+  await touch.down(from);
   for (let step = 1; step <= steps; ++step) {
-    const at = from.map((start, i) => ({
+    await touch.move(from.map((start, i) => ({
       x: start.x + (to[i].x - start.x) * step / steps,
       y: start.y + (to[i].y - start.y) * step / steps,
-    }));
-    await session.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: points(at)});
+    })));
   }
-  await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  await touch.up();
 }
 
 // Taps the pad's key for each keydown `key` value ("5", "Enter", "c").
-export async function tapKeys(page, session, keys) {
+export async function tapKeys(page, touch, keys) {
   for (const key of keys) {
     const centre = await page.evaluate((wanted) => {
       const button = [...document.querySelectorAll('#pad button')]
@@ -113,7 +173,7 @@ export async function tapKeys(page, session, keys) {
     if (!centre) {
       throw new Error(`no key ${key} on a shown pad`);
     }
-    await tap(session, centre.x, centre.y);
+    await tap(touch, centre.x, centre.y);
   }
 }
 

@@ -14,11 +14,22 @@ import {after, before, describe, it} from 'node:test';
 
 import {serveFolder} from '../../scripts/serve-web.mjs';
 
-import {decodePng, devices, pageLayout, tap, tapKeys} from './devices.mjs';
+import {
+  decodePng,
+  devices,
+  pageLayout,
+  tap,
+  tapKeys,
+  touchDown,
+  touchMove,
+  touchSession,
+  touchUp,
+} from './devices.mjs';
 import {
   expectScreen,
   frameHeight,
   frameWidth,
+  inFirefox,
   lacksInFirefox,
   launchBrowser,
   openGame,
@@ -33,12 +44,10 @@ import {
 const toFirstMove = ['1', 'Enter', '1', 'Enter', '5', 'Enter'];
 const toWin = ['3', 'Enter', '7', 'Enter'];
 
-// Firefox emulates a touch screen for the whole browser only, which the desktop here is not.
+// Firefox emulates a touch screen for the whole browser only: a desktop has a browser of its
+// own there.
 const pages = serveAndBrowse({touchScreen: true});
-
-// What these tests need that Firefox lacks through WebDriver BiDi.
-const noTouchInput = lacksInFirefox(
-    'the DevTools protocol\'s Input.dispatchTouchEvent, which these taps use');
+const desktopPages = inFirefox ? serveAndBrowse() : pages;
 
 // Chromium lays boxes out in 64ths of a CSS pixel.
 const layoutUnit = 1 / 64;
@@ -166,10 +175,8 @@ describe('on phones and a tablet', () => {
     'a desktop window at 1.5': {width: 1000, height: 600, deviceScaleFactor: 1.5},
   };
   for (const [name, viewport] of Object.entries(wholeMultiples)) {
-    it(`${name}: a whole multiple, pixel for pixel`,
-       {skip: !viewport.hasTouch && lacksInFirefox('touch emulation for one page alone')},
-       async () => {
-      const {page} = await pages.openGame({viewport});
+    it(`${name}: a whole multiple, pixel for pixel`, async () => {
+      const {page} = await (viewport.hasTouch ? pages : desktopPages).openGame({viewport});
       const {picture} = await pageLayout(page);
       const scale = picture.width * viewport.deviceScaleFactor / frameWidth;
       assert.ok(Math.abs(scale - Math.round(scale)) < 1e-4, `${picture.width} CSS pixels wide`);
@@ -275,18 +282,18 @@ describe('on phones and a tablet', () => {
   }
 });
 
-describe('the pad', {skip: noTouchInput}, () => {
+describe('the pad', () => {
   it('plays a whole game by taps, and through the choice between games', async () => {
     const {page, problems} = await pages.openGame({viewport: devices['a phone upright']});
-    const session = await page.createCDPSession();
+    const touch = await touchSession(page);
     // The first touch, even one on the picture that types nothing, makes the audio context,
     // as the first key does.
     assert.equal(await page.evaluate(() => noughtsPage.audioSampleRate()), 0);
-    await tap(session, 195, 300);
+    await tap(touch, 195, 300);
     assert.ok(await page.evaluate(() => noughtsPage.audioSampleRate()) > 0);
-    await tapKeys(page, session, [...toFirstMove, ...toWin]);
+    await tapKeys(page, touch, [...toFirstMove, ...toWin]);
     await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'a win by taps');
-    await tapKeys(page, session, ['c']);
+    await tapKeys(page, touch, ['c']);
     const levelPrompt = referenceScreen([...toFirstMove, ...toWin, 'c']);
     assert.match(levelPrompt.rows.join('\n'), /Choose level/);
     await expectScreen(page, levelPrompt, 'the level prompt by a tap');
@@ -297,9 +304,9 @@ describe('the pad', {skip: noTouchInput}, () => {
   it('leaves its keys clear of the line at the end, and a tap starts the program again',
      async () => {
        const {page} = await pages.openGame({viewport: devices['a phone upright']});
-       const session = await page.createCDPSession();
+       const touch = await touchSession(page);
        // 0 at the who-starts prompt ends the program.
-       await tapKeys(page, session, ['1', 'Enter', '0', 'Enter']);
+       await tapKeys(page, touch, ['1', 'Enter', '0', 'Enter']);
        await page.waitForFunction(
            () => /has ended/.test(document.getElementById('status').textContent));
        const {pad} = await pageLayout(page);
@@ -309,7 +316,7 @@ describe('the pad', {skip: noTouchInput}, () => {
          return {left, top, width, height};
        });
        assert.ok(!overlap(line, pad), `the line ${JSON.stringify(line)} lies over the pad`);
-       await Promise.all([page.waitForNavigation(), tapKeys(page, session, ['Enter'])]);
+       await Promise.all([page.waitForNavigation(), tapKeys(page, touch, ['Enter'])]);
        await waitForFirstFrame(page);
        await expectScreen(page, referenceScreen([]), 'title again');
        await page.close();
@@ -317,7 +324,7 @@ describe('the pad', {skip: noTouchInput}, () => {
 
   it('presses at once and types on release over the key, not elsewhere', async () => {
     const {page} = await pages.openGame({viewport: devices['a phone upright']});
-    const session = await page.createCDPSession();
+    const touch = await touchSession(page);
     const centre = (key) => page.evaluate((wanted) => {
       const button = document.querySelector(`#pad button[data-key="${wanted}"]`);
       const box = button.getBoundingClientRect();
@@ -341,20 +348,19 @@ describe('the pad', {skip: noTouchInput}, () => {
       }, true);
     });
     const five = await centre('5');
-    await session.send('Input.dispatchTouchEvent',
-                       {type: 'touchStart', touchPoints: [{x: five.x, y: five.y}]});
+    await touchDown(touch, five.x, five.y);
     assert.equal(await pressed('5'), true);
     // Slid off onto the picture and let go there: nothing is typed.
-    await session.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: 20, y: 20}]});
+    await touchMove(touch, 20, 20);
     assert.equal(await pressed('5'), false);
-    await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await touchUp(touch);
     // A tap on the picture types nothing either.
-    await tap(session, 195, 300);
+    await tap(touch, 195, 300);
     // Both touches have ended on the page, and neither handed the game a key.
     await page.waitForFunction(() => window.touchesEnded >= 2, {timeout: 5000});
     assert.equal(await page.evaluate(() => window.keysTyped), 0);
     await expectScreen(page, referenceScreen([]), 'nothing typed');
-    await tap(session, five.x, five.y);
+    await tap(touch, five.x, five.y);
     await expectScreen(page, referenceScreen(['5']), 'typed 5');
     assert.equal(await pressed('5'), false);
     await page.close();
@@ -364,7 +370,7 @@ describe('the pad', {skip: noTouchInput}, () => {
      async () => {
        const viewport = devices['a phone upright'];
        const {page} = await pages.openGame({viewport});
-       const session = await page.createCDPSession();
+       const touch = await touchSession(page);
        const withPad = await pageLayout(page);
        await typeKeys(page, ['1']);
        await page.waitForFunction(() => document.getElementById('pad').hidden);
@@ -374,7 +380,7 @@ describe('the pad', {skip: noTouchInput}, () => {
        const centreY = (box) => box.top + box.height / 2;
        assert.ok(Math.abs(centreY(withoutPad.picture) - viewport.height / 2) < 1);
        assert.ok(centreY(withPad.picture) < withPad.pad.top / 2 + 1);
-       await tap(session, 195, 100);
+       await tap(touch, 195, 100);
        await page.waitForFunction(() => !document.getElementById('pad').hidden);
        assert.deepEqual(await pageLayout(page), withPad);
        await page.close();
@@ -405,50 +411,58 @@ async function announcementAfter(page, count, pattern) {
   return since.slice(0, since.findIndex((text) => pattern.test(text)) + 1);
 }
 
-describe('for screen readers', {
-  skip: lacksInFirefox('the DevTools protocol\'s touch events and accessibility tree, used here'),
-}, () => {
-  it('holds the screen as text and reads out the prompt, the moves and the result',
-     async () => {
-       const {page} = await pages.openGame(
-           {viewport: devices['a phone upright'], prepare: recordAnnouncements});
-       const session = await page.createCDPSession();
-       const title = await accessibleText(page);
-       assert.match(title, /The screen of noughts/);
-       assert.doesNotMatch(title, /needs a browser with canvas/);
-       assert.match(title, /Choose level \(1=Weak,2=Medium,3=Unbeatable\) »/);
-       await tapKeys(page, session, toFirstMove);
-       await expectScreen(page, referenceScreen(toFirstMove), 'first move');
-       const game = await accessibleText(page);
-       assert.match(game, /Give me your move \(number from 1 to 9\) »/);
-       assert.match(game, /o │ 2 │ 3/);
-       assert.match(game, /4 │ x │ 6/);
-       // The region reads out in words once the screen has settled, here after the
-       // computer's answer and the prompt; the next keys wait for that reading, as a player
-       // who listens does.
-       const atMove = (await announcementAfter(page, 0, /I took square 1\./)).join(' ');
-       assert.match(atMove,
-                    /You took square 5\. I took square 1\. Give me your move \(number from 1 to 9\)\.$/);
-       const beforeWin = await page.evaluate(() => window.announcements.length);
-       await tapKeys(page, session, toWin);
-       await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'win');
-       const heard =
-           (await announcementAfter(page, beforeWin, /Press a key or 'C' for changing level/))
-               .join(' ');
-       assert.equal(heard, 'You took square 3. I took square 6. ' +
-                               'Give me your move (number from 1 to 9). You took square 7. ' +
-                               'You win. Your points 1, my points 0. ' +
-                               "Press a key or 'C' for changing level or '0' for reinitialize points.");
-       // No drawing, no banner's runs, no prompt's sign is read out.
-       assert.doesNotMatch(atMove + heard, /[\u2500-\u25A0»]/);
-       assert.match(await accessibleText(page), /YOU\s+WIN/);
-       assert.match(await screenText(page), /Your points: {2}1/);
-       // A screen reader presses a key with a click alone, no pointer before it.
-       await page.evaluate(() => document.querySelector('#pad button[data-key="c"]').click());
-       await expectScreen(page, referenceScreen([...toFirstMove, ...toWin, 'c']),
-                          'the level prompt by a screen reader');
-       await page.close();
-     });
+describe('for screen readers', () => {
+  const noTree =
+      lacksInFirefox('the accessibility tree (puppeteer reads it through the DevTools protocol)');
+  it('holds the screen as text in its accessibility tree', {skip: noTree}, async () => {
+    const {page} = await pages.openGame({viewport: devices['a phone upright']});
+    const touch = await touchSession(page);
+    const title = await accessibleText(page);
+    assert.match(title, /The screen of noughts/);
+    assert.doesNotMatch(title, /needs a browser with canvas/);
+    assert.match(title, /Choose level \(1=Weak,2=Medium,3=Unbeatable\) »/);
+    await tapKeys(page, touch, toFirstMove);
+    await expectScreen(page, referenceScreen(toFirstMove), 'first move');
+    const game = await accessibleText(page);
+    assert.match(game, /Give me your move \(number from 1 to 9\) »/);
+    assert.match(game, /o │ 2 │ 3/);
+    assert.match(game, /4 │ x │ 6/);
+    await tapKeys(page, touch, toWin);
+    await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'win');
+    assert.match(await accessibleText(page), /YOU\s+WIN/);
+    await page.close();
+  });
+
+  it('reads out the prompt, the moves and the result, and takes a click on a key', async () => {
+    const {page} = await pages.openGame(
+        {viewport: devices['a phone upright'], prepare: recordAnnouncements});
+    const touch = await touchSession(page);
+    await tapKeys(page, touch, toFirstMove);
+    await expectScreen(page, referenceScreen(toFirstMove), 'first move');
+    // The region reads out in words once the screen has settled, here after the computer's
+    // answer and the prompt; the next keys wait for that reading, as a player who listens does.
+    const atMove = (await announcementAfter(page, 0, /I took square 1\./)).join(' ');
+    assert.match(atMove,
+                 /You took square 5\. I took square 1\. Give me your move \(number from 1 to 9\)\.$/);
+    const beforeWin = await page.evaluate(() => window.announcements.length);
+    await tapKeys(page, touch, toWin);
+    await expectScreen(page, referenceScreen([...toFirstMove, ...toWin]), 'win');
+    const heard =
+        (await announcementAfter(page, beforeWin, /Press a key or 'C' for changing level/))
+            .join(' ');
+    assert.equal(heard, 'You took square 3. I took square 6. ' +
+                            'Give me your move (number from 1 to 9). You took square 7. ' +
+                            'You win. Your points 1, my points 0. ' +
+                            "Press a key or 'C' for changing level or '0' for reinitialize points.");
+    // No drawing, no banner's runs, no prompt's sign is read out.
+    assert.doesNotMatch(atMove + heard, /[\u2500-\u25A0»]/);
+    assert.match(await screenText(page), /Your points: {2}1/);
+    // A screen reader presses a key with a click alone, no pointer before it.
+    await page.evaluate(() => document.querySelector('#pad button[data-key="c"]').click());
+    await expectScreen(page, referenceScreen([...toFirstMove, ...toWin, 'c']),
+                       'the level prompt by a screen reader');
+    await page.close();
+  });
 });
 
 describe('as an app', () => {
@@ -586,7 +600,9 @@ describe('as an app', () => {
 });
 
 describe('zoomed in', {
-  skip: lacksInFirefox('a synthesized pinch (Input.synthesizePinchGesture is CDP only)'),
+  // A touch pinch through WebDriver BiDi goes to the page, which zooms the picture with it.
+  skip: lacksInFirefox('a synthesized pinch of the browser\'s own zoom ' +
+                       '(Input.synthesizePinchGesture is CDP only)'),
 }, () => {
   // Whether the picture fills the width of what the screen shows of the page, the visual
   // viewport, and the picture and the pad lie within it; with what was found.

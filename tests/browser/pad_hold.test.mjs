@@ -6,10 +6,11 @@
 import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
-import {devices} from './devices.mjs';
+import {devices, touchDown, touchMove, touchSession, touchUp} from './devices.mjs';
 import {expectScreen, referenceScreen, serveAndBrowse} from './harness.mjs';
 
-const pages = serveAndBrowse();
+// Firefox emulates a touch screen for the whole browser only.
+const pages = serveAndBrowse({touchScreen: true});
 
 async function keyCentre(page, key) {
   return page.evaluate((wanted) => {
@@ -32,17 +33,15 @@ describe('a pad key held while a hardware key is pressed', () => {
     it(`keeps the pad until the finger is let go ${where}, then types ${typed.join(' ')}`,
        async () => {
          const {page, problems} = await pages.openGame({viewport: devices['a phone upright']});
-         const session = await page.createCDPSession();
+         const touch = await touchSession(page);
          const two = await keyCentre(page, '2');
-         await session.send('Input.dispatchTouchEvent',
-                            {type: 'touchStart', touchPoints: [{x: two.x, y: two.y}]});
+         await touchDown(touch, two.x, two.y);
          await page.keyboard.press('3');
          await expectScreen(page, referenceScreen(['3']), 'the hardware 3');
          assert.equal(await padShown(page), true, 'the pad went while the finger was down');
          const end = at(two);
-         await session.send('Input.dispatchTouchEvent',
-                            {type: 'touchMove', touchPoints: [{x: end.x, y: end.y}]});
-         await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+         await touchMove(touch, end.x, end.y);
+         await touchUp(touch);
          await page.waitForFunction(() => document.getElementById('pad').hidden);
          const reference = referenceScreen(typed);
          await expectScreen(page, reference, `let go ${where}`);

@@ -5,7 +5,7 @@
 // pad, the screen as the browser composed it.
 //   node phone_screenshot.mjs OUTPUT.png     (scripts/phone-screenshot runs it)
 
-import {devices, tapKeys} from './devices.mjs';
+import {devices, tapKeys, touchSession} from './devices.mjs';
 import {expectScreen, launchBrowser, openGame, referenceScreen, startServer} from './harness.mjs';
 
 const output = process.argv[2];
@@ -17,7 +17,7 @@ const {server, url} = await startServer();
 const browser = await launchBrowser();
 try {
   const {page} = await openGame(browser, url, {viewport: devices['a phone upright']});
-  await tapKeys(page, await page.createCDPSession(), moves);
+  await tapKeys(page, await touchSession(page), moves);
   await expectScreen(page, referenceScreen(moves), 'the game on a phone');
   await page.screenshot({path: output});
 } finally {

@@ -7,10 +7,21 @@
 import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
-import {devices, pageLayout, tap, touchScreens, twoFingers} from './devices.mjs';
-import {expectScreen, frameWidth, referenceScreen, serveAndBrowse} from './harness.mjs';
+import {
+  devices,
+  doubleTap,
+  fingersMoved,
+  pageLayout,
+  tap,
+  touchScreens,
+  touchSession,
+} from './devices.mjs';
+import {expectScreen, frameWidth, inFirefox, referenceScreen, serveAndBrowse} from './harness.mjs';
 
-const pages = serveAndBrowse();
+// Firefox emulates a touch screen for the whole browser only: the desktops have a browser of
+// their own there.
+const pages = serveAndBrowse({touchScreen: true});
+const desktopPages = inFirefox ? serveAndBrowse() : pages;
 
 // The room the picture has: the screen above a pad below it, or beside a pad at its right.
 function freeRoom(viewport, {picture, pad}) {
@@ -78,7 +89,7 @@ describe('the picture in its room', () => {
   };
   for (const [name, viewport] of Object.entries(desktops)) {
     it(`${name}: without a touch screen, a whole multiple and exact pixels`, async () => {
-      const {page} = await pages.openGame({viewport});
+      const {page} = await desktopPages.openGame({viewport});
       const layout = await pageLayout(page);
       const {picture} = layout;
       assert.equal(layout.pad, null);
@@ -130,7 +141,7 @@ describe('zoomed by two fingers', () => {
        async () => {
          const viewport = devices[name];
          const {page, problems} = await pages.openGame({viewport});
-         const session = await page.createCDPSession();
+         const touch = await touchSession(page);
          // The keys the page hands the game: the gestures type none.
          await page.evaluate(() => {
            window.keysTyped = 0;
@@ -142,9 +153,14 @@ describe('zoomed by two fingers', () => {
          });
          // The first touch shows the pad on a page that has not seen one yet: the box is as
          // laid out then.
-         await tap(session, 5, 5);
+         await tap(touch, 5, 5);
          const box = (await zoomState(page)).picture;
-         const centre = {x: box.left + box.width / 2, y: box.top + box.height / 2};
+         // The fingers at whole CSS pixels, where Firefox puts a touch: about the picture's
+         // middle, and near its top left corner.
+         const centre = {
+           x: Math.round(box.left + box.width / 2),
+           y: Math.round(box.top + box.height / 2),
+         };
          // Just below the box, where the page shows, and inside it.
          const beside = {x: centre.x, y: box.top + box.height + 4};
          const inside = {x: box.left + 8, y: box.top + 8};
@@ -152,14 +168,14 @@ describe('zoomed by two fingers', () => {
          assert.deepEqual(before.hits, ['page', 'picture']);
 
          // Spread from 40 to 120 CSS pixels apart about the picture's middle: three times.
-         await twoFingers(session, across(centre, 20), across(centre, 60));
+         await fingersMoved(touch, across(centre, 20), across(centre, 60));
          const zoomed = await zoomState(page, [beside, inside]);
          const evidence = JSON.stringify({before, zoomed});
          assert.ok(near(zoomed.picture.width, 3 * box.width), evidence);
          assert.ok(near(zoomed.picture.height, 3 * box.height), evidence);
-         // The picture's middle stays under the fingers' midpoint.
-         assert.ok(near(zoomed.picture.left + zoomed.picture.width / 2, centre.x), evidence);
-         assert.ok(near(zoomed.picture.top + zoomed.picture.height / 2, centre.y), evidence);
+         // The point of the picture under the fingers' midpoint stays under it.
+         assert.ok(near(zoomed.picture.left + 3 * (centre.x - box.left), centre.x), evidence);
+         assert.ok(near(zoomed.picture.top + 3 * (centre.y - box.top), centre.y), evidence);
          // A picture pixel of several device pixels is drawn sharp, not blurred further.
          assert.equal(zoomed.rendering, 'pixelated');
          // Cut to its box: the page beside it shows as before, and nothing else grew.
@@ -169,15 +185,17 @@ describe('zoomed by two fingers', () => {
          assert.equal(zoomed.innerWidth, before.innerWidth);
 
          // Both fingers moved together pan it: 30 CSS pixels right and 10 down.
-         await twoFingers(session, across(centre, 40), across(centre, 40, {x: 30, y: 10}));
+         await fingersMoved(touch, across(centre, 40), across(centre, 40, {x: 30, y: 10}));
          const panned = await zoomState(page);
          assert.ok(near(panned.picture.left - zoomed.picture.left, 30), JSON.stringify(panned));
          assert.ok(near(panned.picture.top - zoomed.picture.top, 10), JSON.stringify(panned));
          // Pulled far to the lower right, in two strokes from its top left corner that stay on
          // the screen, and pinched back below its size: it still covers its box.
          for (let stroke = 0; stroke < 2; ++stroke) {
-           const start = [{x: box.left + 10, y: box.top + 5}, {x: box.left + 50, y: box.top + 5}];
-           await twoFingers(session, start, start.map(({x, y}) => ({
+           const corner = {x: Math.round(box.left), y: Math.round(box.top)};
+           const start =
+               [{x: corner.x + 10, y: corner.y + 5}, {x: corner.x + 50, y: corner.y + 5}];
+           await fingersMoved(touch, start, start.map(({x, y}) => ({
              x: x + 0.7 * box.width,
              y: y + 0.9 * box.height,
            })));
@@ -185,19 +203,18 @@ describe('zoomed by two fingers', () => {
          const pulled = (await zoomState(page)).picture;
          assert.ok(near(pulled.left, box.left) && near(pulled.top, box.top) &&
                        near(pulled.width, 3 * box.width), JSON.stringify(pulled));
-         await twoFingers(session, across(centre, 60), across(centre, 5));
+         await fingersMoved(touch, across(centre, 60), across(centre, 5));
          const pinchedOut = await zoomState(page);
          assert.equal(pinchedOut.transform, before.transform);
-         await twoFingers(session, across(centre, 20), across(centre, 40));
+         await fingersMoved(touch, across(centre, 20), across(centre, 40));
          assert.ok(near((await zoomState(page)).picture.width, 2 * box.width));
 
          // One tap leaves it zoomed; two soon after each other at one place, away from the
          // first, bring it back.
-         await tap(session, inside.x, inside.y);
+         await tap(touch, inside.x, inside.y);
          const tapped = await zoomState(page);
          assert.ok(near(tapped.picture.width, 2 * box.width), JSON.stringify(tapped));
-         await tap(session, centre.x, centre.y);
-         await tap(session, centre.x, centre.y);
+         await doubleTap(touch, centre.x, centre.y);
          const back = await zoomState(page, [beside, inside]);
          assert.equal(back.transform, before.transform);
          assert.equal(back.clipPath, '');
