@@ -160,8 +160,8 @@ before(async () => {
 });
 
 // Ends Orca, the first process of its namespace: the kernel then ends every other one there
-// (speech-dispatcher, which Orca started and which runs on by itself) before unshare hears of
-// Orca's end and ends too.
+// (what Orca started: speech-dispatcher where it still runs, its modules) before unshare hears
+// of Orca's end and ends too.
 async function endOrca() {
   if (!orca || orca.exitCode !== null || orca.signalCode !== null) {
     return;
