@@ -3,6 +3,8 @@
 // Figures of the web page, measured in headless Chromium (scripts/test-web --bench):
 // - the time from the start of navigation to the first frame on the canvas, the title;
 // - the size of the module and its script, compressed as a web server would send them;
+// - the bytes that the first visit's page takes from the server, with the encodings Chromium
+//   asks for and with none;
 // - the main thread's busy time while the game waits for a key, and how often it wakes;
 // - on an emulated phone: the same with the key pad shown and hidden, the title time with the
 //   CPU slowed down four times, and what the pad, the manifest, the icons and the worker add
@@ -17,7 +19,8 @@
 // - Lighthouse's scores on its mobile and its desktop preset (lighthouse_scores.mjs), the lowest
 //   of a few runs in each category.
 // Nothing here passes or fails: the figures go to the README, against the budget.
-// `node bench.mjs --sound-only` measures the sound alone, `--lighthouse-only` the scores.
+// `node bench.mjs --sound-only` measures the sound alone, `--lighthouse-only` the scores,
+// `--no-sound` all but the sound.
 // `--recording-latency=MS` records the real servers' sinks at another latency than 100 ms.
 
 import {execFileSync, spawn} from 'node:child_process';
@@ -33,7 +36,9 @@ import {
   openGame,
   site,
   startServer,
+  timeOfDay,
   typeKeys,
+  waitForFirstFrame,
 } from './harness.mjs';
 import {lighthouseCategories, lighthouseRuns} from './lighthouse_scores.mjs';
 import {
@@ -79,6 +84,36 @@ async function titleTimes(browser, baseUrl, options = {}, loads = titleLoads) {
     await page.close();
   }
   return times.sort((a, b) => a - b);
+}
+
+// What the page of a first visit fetches, up to its first frame and a quiet network, as its
+// Resource Timing gives it: the bytes on the wire (headers too), the bodies as sent and as
+// unpacked. In a context of its own, with an empty cache and no worker; with `acceptEncoding`
+// the page's requests ask for those encodings, not Chromium's own (gzip, deflate, br, zstd).
+async function firstLoadBytes(browser, baseUrl, acceptEncoding = null) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    if (acceptEncoding) {
+      await page.setExtraHTTPHeaders({'Accept-Encoding': acceptEncoding});
+    }
+    await page.goto(`${baseUrl}?timeofday=${timeOfDay}`, {waitUntil: 'networkidle0'});
+    await waitForFirstFrame(page);
+    return page.evaluate(() => {
+      const entries = [...performance.getEntriesByType('navigation'),
+                       ...performance.getEntriesByType('resource')]
+                          .filter((entry) => !entry.name.startsWith('data:'));
+      const sum = (field) => entries.reduce((total, entry) => total + entry[field], 0);
+      return {
+        files: entries.length,
+        transfer: sum('transferSize'),
+        encoded: sum('encodedBodySize'),
+        decoded: sum('decodedBodySize'),
+      };
+    });
+  } finally {
+    await context.close();
+  }
 }
 
 // The main thread's busy time over `seconds` of waiting, as a share of one core, and the
@@ -448,6 +483,13 @@ async function allFigures(browser, url) {
   line('title', `median ${median.toFixed(0)} ms, worst ${times.at(-1).toFixed(0)} ms`,
        `budget 1000 ms (${titleLoads} loads, navigation start to first frame)`);
 
+  const asked = await firstLoadBytes(browser, url);
+  const plainLoad = await firstLoadBytes(browser, url, 'identity');
+  line('first load, sent', `${kib(asked.transfer)} in ${asked.files} files`,
+       `${kib(plainLoad.transfer)} with Accept-Encoding: identity (bodies ${kib(asked.encoded)} ` +
+           `and ${kib(plainLoad.encoded)} as sent, ${kib(asked.decoded)} unpacked; ` +
+           'a first visit up to its first frame)');
+
   const reference = await referenceBlink(browser, idleSeconds);
   const {page} = await openGame(browser, url);
   await countCalls(page);
@@ -466,7 +508,9 @@ async function allFigures(browser, url) {
            'wake-ups/s (the winning line blinks)');
   await page.close();
 
-  await soundFigures(browser, url);
+  if (!process.argv.includes('--no-sound')) {
+    await soundFigures(browser, url);
+  }
 
   line('phone: page, app', `${kib(appSizes())} gzip -9`,
        'budget 30 KiB (index.html whole, manifest, icons, worker, licence texts)');

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 // The page played with the screen reader Orca in its default browse mode: a Chromium window on
-// an X server of its own (Xvfb), the accessibility bus on a session bus of its own, what Orca
-// says read from its debug log, and the keys typed through XTest (xdotool), where Orca sees
-// them before the page does.
+// an X server of its own (Xvfb), the accessibility bus on a session bus of its own, Orca in a
+// process namespace of its own, what Orca says read from its debug log, and the keys typed
+// through XTest (xdotool), where Orca sees them before the page does.
 
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
@@ -25,6 +25,7 @@ const orcaLog = path.join(home, 'orca.log');
 const children = [];
 let environment;
 let orcaOutput = '';
+let orca;
 let server;
 let browser;
 
@@ -117,11 +118,20 @@ before(async () => {
     ACCESSIBILITY_ENABLED: '1',
   };
   start('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately']);
-  // Braille is left out: with no braille display Orca keeps trying to reach one. Orca runs
-  // once for each user and would end another one to replace it (--replace), which it is not
-  // asked to do: while another runs, it says so and ends, and the test fails with that.
-  const orca = start(
-      'orca', ['--disable', 'braille', '--disable', 'braille-monitor', '--debug-file', orcaLog],
+  // Orca runs once for each user: at its start it looks for another process of the user's
+  // named "orca" (pgrep -u, -x orca), and if it finds one it says so and ends (or ends that one
+  // with --replace, which it is not asked to do). Another test's Orca, beside this one on the
+  // same machine, is such a process, though it reads another bus and another display. So Orca
+  // runs in a process namespace of its own, with /proc mounted for it, where it sees itself
+  // and what it starts alone; the user's id is mapped to itself there, so that the buses and
+  // the X server take it as the same user. Braille is left out: with no braille display Orca
+  // keeps trying to reach one.
+  orca = start(
+      'unshare',
+      [
+        '--map-current-user', '--pid', '--fork', '--mount-proc', '--kill-child', '--', 'orca',
+        '--disable', 'braille', '--disable', 'braille-monitor', '--debug-file', orcaLog,
+      ],
       {stdio: ['ignore', 'pipe', 'pipe']});
   for (const stream of [orca.stdout, orca.stderr]) {
     stream.on('data', (data) => {
@@ -149,22 +159,28 @@ before(async () => {
   });
 });
 
+// Ends Orca, the first process of its namespace: the kernel then ends every other one there
+// (what Orca started: speech-dispatcher where it still runs, its modules) before unshare hears
+// of Orca's end and ends too.
+async function endOrca() {
+  if (!orca || orca.exitCode !== null || orca.signalCode !== null) {
+    return;
+  }
+  const ended = new Promise((resolve) => orca.once('exit', resolve));
+  // None where Orca has ended by itself, and unshare is about to.
+  const orcaPid = fs.readFileSync(`/proc/${orca.pid}/task/${orca.pid}/children`, 'utf8').trim();
+  if (orcaPid) {
+    process.kill(Number(orcaPid), 'SIGKILL');
+  }
+  await ended;
+}
+
 after(async () => {
   await browser?.close();
   server?.close();
+  await endOrca();
   for (const child of children.reverse()) {
     child.kill();
-  }
-  // speech-dispatcher runs on by itself once Orca has started it: it is found by the folder of
-  // its socket, which is this test's own.
-  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      if (fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(runtime)) {
-        process.kill(Number(pid));
-      }
-    } catch {
-      // The process ended meanwhile.
-    }
   }
   fs.rmSync(home, {recursive: true, force: true});
 });
