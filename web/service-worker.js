@@ -108,9 +108,17 @@ self.addEventListener('fetch', (event) => {
     try {
       const response = await withinWait(fetch(event.request));
       if (response.ok) {
-        const copy = await kept();
-        if (copy && page) {
-          const same = sameBytes(response.clone(), copy).catch(() => false);
+        // Handed to the page at once; the comparison with the kept copy follows meanwhile.
+        if (page) {
+          const fetched = response.clone();
+          const same = (async () => {
+            const copy = await kept();
+            if (!copy) {
+              await fetched.body?.cancel();
+              return true;
+            }
+            return sameBytes(fetched, copy);
+          })().catch(() => false);
           keptBuildOnly.set(page, [...(keptBuildOnly.get(page) || []), same]);
           event.waitUntil(same);
         }
