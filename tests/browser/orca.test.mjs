@@ -2,8 +2,8 @@
 
 // The page played with the screen reader Orca in its default browse mode: a Chromium window on
 // an X server of its own (Xvfb), the accessibility bus on a session bus of its own, Orca in a
-// process namespace of its own, what Orca says read from its debug log, and the keys typed
-// through XTest (xdotool), where Orca sees them before the page does.
+// process namespace of its own where the system grants one, what Orca says read from its debug
+// log, and the keys typed through XTest (xdotool), where Orca sees them before the page does.
 
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
@@ -26,6 +26,19 @@ const children = [];
 let environment;
 let orcaOutput = '';
 let orca;
+let inNamespace = false;
+
+// A process namespace of Orca's own, with its own /proc, the user's id mapped to itself.
+const namespace = ['--map-current-user', '--pid', '--fork', '--mount-proc'];
+
+function namespaceGranted() {
+  try {
+    execFileSync('unshare', [...namespace, 'true'], {stdio: 'ignore'});
+    return true;
+  } catch {
+    return false;
+  }
+}
 let server;
 let browser;
 
@@ -124,15 +137,22 @@ before(async () => {
   // same machine, is such a process, though it reads another bus and another display. So Orca
   // runs in a process namespace of its own, with /proc mounted for it, where it sees itself
   // and what it starts alone; the user's id is mapped to itself there, so that the buses and
-  // the X server take it as the same user. Braille is left out: with no braille display Orca
-  // keeps trying to reach one.
-  orca = start(
-      'unshare',
-      [
-        '--map-current-user', '--pid', '--fork', '--mount-proc', '--kill-child', '--', 'orca',
-        '--disable', 'braille', '--disable', 'braille-monitor', '--debug-file', orcaLog,
-      ],
-      {stdio: ['ignore', 'pipe', 'pipe']});
+  // the X server take it as the same user. Where the system grants no such namespace (Ubuntu
+  // keeps them from programs that AppArmor does not name), Orca starts through a link of
+  // another name, which the check of another Orca does not find: the user's own Orca, if one
+  // runs, then still keeps this one from starting. Braille is left out: with no braille
+  // display Orca keeps trying to reach one.
+  const orcaArgs = ['--disable', 'braille', '--disable', 'braille-monitor', '--debug-file', orcaLog];
+  inNamespace = namespaceGranted();
+  const orcaLink = path.join(home, 'test-orca');
+  if (!inNamespace) {
+    fs.symlinkSync(execFileSync('sh', ['-c', 'command -v orca'], {encoding: 'utf8'}).trim(),
+                   orcaLink);
+  }
+  orca = inNamespace ?
+      start('unshare', [...namespace, '--kill-child', '--', 'orca', ...orcaArgs],
+            {stdio: ['ignore', 'pipe', 'pipe']}) :
+      start(orcaLink, orcaArgs, {stdio: ['ignore', 'pipe', 'pipe']});
   for (const stream of [orca.stdout, orca.stderr]) {
     stream.on('data', (data) => {
       orcaOutput += data;
@@ -161,12 +181,27 @@ before(async () => {
 
 // Ends Orca, the first process of its namespace: the kernel then ends every other one there
 // (what Orca started: speech-dispatcher where it still runs, its modules) before unshare hears
-// of Orca's end and ends too.
+// of Orca's end and ends too. Outside a namespace, speech-dispatcher runs on by itself once
+// Orca has started it, and is found by the folder of its socket, which is this test's own.
 async function endOrca() {
   if (!orca || orca.exitCode !== null || orca.signalCode !== null) {
     return;
   }
   const ended = new Promise((resolve) => orca.once('exit', resolve));
+  if (!inNamespace) {
+    orca.kill('SIGKILL');
+    await ended;
+    for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+      try {
+        if (fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(runtime)) {
+          process.kill(Number(pid));
+        }
+      } catch {
+        // The process ended meanwhile.
+      }
+    }
+    return;
+  }
   // None where Orca has ended by itself, and unshare is about to.
   const orcaPid = fs.readFileSync(`/proc/${orca.pid}/task/${orca.pid}/children`, 'utf8').trim();
   if (orcaPid) {
