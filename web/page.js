@@ -265,6 +265,10 @@ var noughtsPage = (() => {
   // Hands the game a key as a keydown event's `key` and `code` name it, whether from the
   // keyboard or the pad; false when the key is the browser's own.
   function typeKey(key, code, modifierBits, repeat) {
+    // A tap held back for a double tap came first.
+    if (heldRelease) {
+      releaseHeld(heldRelease.at);
+    }
     const names = Module._noughts_key_names();
     stringToUTF8(key, names, keyNameBytes);
     stringToUTF8(code, names + keyNameBytes, keyNameBytes);

@@ -200,10 +200,12 @@ describe('the board by touch', () => {
     // Three times as large about square 5, which then fills much of the picture's box.
     await pinch(touch, await cellPoint(page, labelCell(prompt, 5)), 20, 60);
     assert.ok(await pictureWidth(page) > 2.5 * whole);
-    const afterFive = referenceScreen([...toMovePrompt, ...typedFor([5])]);
+    const afterFive = referenceScreen([...toMovePrompt, ...typedFor([5]), '7']);
     const onFive = await cellPoint(page, labelCell(prompt, 5));
+    // A key typed while the tap waits out a second one comes after it, as it was pressed.
     await tap(touch, onFive.x, onFive.y);
-    await expectScreen(page, afterFive, 'the move tapped on the zoomed picture');
+    await tapKeys(page, touch, ['7']);
+    await expectScreen(page, afterFive, 'the move tapped on the zoomed picture, then a key');
     // Two taps on square 3 soon after each other: the picture comes back whole, and the move
     // after them is the only one.
     const onThree = await cellPoint(page, labelCell(afterFive, 3));
@@ -212,7 +214,7 @@ describe('the board by touch', () => {
       const shown = [...document.querySelectorAll('canvas')].find((canvas) => !canvas.hidden);
       return Math.abs(shown.getBoundingClientRect().width - width) < 0.5;
     }, {}, whole);
-    await tapKeys(page, touch, ['7', 'Enter']);
+    await tapKeys(page, touch, ['Enter']);
     await expectScreen(page, referenceScreen([...toMovePrompt, ...typedFor([5, 7])]),
                        'the move after the double tap');
     assert.deepEqual(problems, []);
