@@ -84,11 +84,11 @@ TEST_P(GameSound, EveryToneOfAGameThroughToAWinIsHeardAsQueued) {
     }
     ASSERT_TRUE(won) << "twenty draws in a row";
     // The prompt comes while the sweep's last tone still sounds, and leaving would cut it off.
-    ASSERT_TRUE(monitor.RecordFor(300ms, 10s));
+    ASSERT_TRUE(monitor.RecordFor(300ms, 10s)) << monitor.Account();
     pane.Press({"Escape"});
     EXPECT_EQ(pane.WaitForExitAndCheckTerminal(), 0);
 
-    ASSERT_TRUE(monitor.RecordFor(300ms, 10s));
+    ASSERT_TRUE(monitor.RecordFor(300ms, 10s)) << monitor.Account();
     const testing::Recording recording = monitor.Snapshot();
     const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
         recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);

@@ -46,7 +46,8 @@ MonitorRecording::MonitorRecording(const PulseServer& server)
     : MonitorRecording(server, server.SinkName()) {}
 
 MonitorRecording::MonitorRecording(const PulseServer& server, const std::string& sinkName,
-                                   int latencyMs) {
+                                   int latencyMs)
+    : server_(&server) {
     recording_.sampleRateHz = PulseServer::sampleRateHz;
     std::vector<std::string> settings = server.ClientEnvironment(sinkName);
     const std::vector<std::string> command = {
@@ -202,6 +203,14 @@ bool MonitorRecording::RecordFor(std::chrono::milliseconds duration,
 Recording MonitorRecording::Snapshot() {
     const std::lock_guard lock(mutex_);
     return recording_;
+}
+
+std::string MonitorRecording::Account() {
+    const std::size_t samples = SampleCount();
+    const bool ended = parec_->Ended();
+    return "the recording holds " + std::to_string(samples) + " samples; parec " +
+           (ended ? "has ended" : "still runs") + "; it said: " + parec_->Output() +
+           "; the server's logs:\n" + server_->Log();
 }
 
 }  // namespace noughts::testing

@@ -69,11 +69,15 @@ public:
     bool RecordFor(std::chrono::milliseconds duration, std::chrono::milliseconds timeout);
     // A copy of everything recorded so far.
     Recording Snapshot();
+    // What a check that found the recording short needs: how much it holds, whether parec
+    // still runs and what it said, and the server's logs.
+    std::string Account();
 
 private:
     void Read();
     void Stop();
 
+    const PulseServer* server_;
     std::unique_ptr<test::ChildProcess> parec_;
     std::mutex mutex_;
     std::condition_variable arrived_;

@@ -226,7 +226,7 @@ TEST_P(SpeakerSound, TheGamesPhrasesSoundAsQueued) {
         }
         ASSERT_TRUE(platform.Speaker().WaitQuiet());
     }
-    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s)) << recording_->Account();
     std::vector<std::vector<testing::ExpectedTone>> expected;
     for (int repeat = 0; repeat < repeats; ++repeat) {
         expected.push_back(testing::ComputerMoveTones());
@@ -292,7 +292,7 @@ TEST_P(StreamSpeaker, APhraseAfterAStalledServerSoundsAlone) {
     recording_.emplace(server_);
     PlayComputerMove(console);
     ASSERT_TRUE(platform.Speaker().WaitQuiet());
-    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s)) << recording_->Account();
     EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(), {testing::ComputerMoveTones()}, true));
 }
 
@@ -326,7 +326,7 @@ TEST_P(StreamSpeaker, EndsTheStreamAfterEveryQuietSpell) {
         ASSERT_TRUE(streams) << "the server gave no listing";
         EXPECT_EQ(streams->find("Sink Input #"), std::string::npos) << *streams;
     }
-    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s)) << recording_->Account();
     EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(),
                               {testing::ComputerMoveTones(), testing::ComputerMoveTones()}, true));
 }
@@ -342,7 +342,7 @@ TEST_P(StreamSpeaker, PrepareOpensTheStreamAgainAheadOfTheSound) {
     ASSERT_TRUE(platform.Speaker().Stream()->WaitForStreamsMade(2, 10s));
     PlayComputerMove(console);
     ASSERT_TRUE(platform.Speaker().WaitQuiet());
-    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s)) << recording_->Account();
     EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(), {testing::ComputerMoveTones()}, true));
 }
 
@@ -389,7 +389,7 @@ TEST_P(StreamSpeaker, ASoundThatWaitedComesOnceTheServerIsBack) {
         << stream.ConnectionAttempts() << " connection attempts; the server's logs:\n"
         << server_.Log();
     ASSERT_TRUE(platform.Speaker().WaitQuiet());
-    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s)) << recording_->Account();
     // Whether it comes, not how much of it: the recording starts when the stream may already
     // play.
     const testing::Recording recording = recording_->Snapshot();
@@ -415,7 +415,7 @@ TEST_P(StreamSpeaker, DropsWhatWentStaleWhileTheStreamOpened) {
     ASSERT_EQ(platform.Speaker().WaitReady(), testing::PulseServer::sampleRateHz);
     console.Beep();
     ASSERT_TRUE(platform.Speaker().WaitQuiet());
-    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s)) << recording_->Account();
     EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(), {{testing::AlertTone()}}, true));
 }
 
@@ -429,7 +429,7 @@ TEST_P(StreamSpeaker, StopSilencesASweepHandedOverWhole) {
     console.WaitUntil(starts[stoppedAt]);
     platform.Sound().Stop();
     ASSERT_TRUE(platform.Speaker().WaitQuiet());
-    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s)) << recording_->Account();
     const testing::Recording recording = recording_->Snapshot();
     const std::vector<testing::HeardPhrase> phrases = testing::ReadPhrases(
         recording.samples, recording.sampleRateHz, toneAmplitude, 0.1 * recording.sampleRateHz);
@@ -521,7 +521,7 @@ TEST_P(SpeakerServerLoss, TheNextPhraseSoundsOnceTheServerIsBack) {
     PlayWinSweep(console);
     ASSERT_TRUE(platform.Speaker().WaitQuiet());
 
-    ASSERT_TRUE(recording_->RecordFor(300ms, 10s));
+    ASSERT_TRUE(recording_->RecordFor(300ms, 10s)) << recording_->Account();
     EXPECT_TRUE(HeardAsQueued(recording_->Snapshot(),
                               {testing::ComputerMoveTones(), testing::WinSweepTones()}));
 }

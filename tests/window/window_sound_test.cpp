@@ -28,7 +28,7 @@ TEST(WindowSound, ACharacterThatCodePage437LacksSoundsTheAlertAndTypesNothing) {
     ASSERT_TRUE(session.ExpectShown());
     // The euro sign came after the PC's character set.
     session.Type({{"EuroSign", std::nullopt}});
-    ASSERT_TRUE(monitor.RecordFor(600ms, 10s));
+    ASSERT_TRUE(monitor.RecordFor(600ms, 10s)) << monitor.Account();
     EXPECT_TRUE(session.ExpectShown());
 
     const testing::Recording recording = monitor.Snapshot();
