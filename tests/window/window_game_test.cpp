@@ -15,19 +15,6 @@
 namespace noughts::window_test {
 namespace {
 
-// The board that `screen` shows, every cell of which can be read.
-test::Board ReadBoard(const ScreenModel& screen) {
-    return *test::ReadBoard([&screen](int row, int column) {
-        return std::optional<std::uint8_t>{screen.At(row, column).code};
-    });
-}
-
-std::vector<TypedKey> Answer(std::string_view text) {
-    std::vector<TypedKey> keys = Characters(text);
-    keys.push_back(Enter());
-    return keys;
-}
-
 TEST(WindowGame, TheTitleGamesToAWinWithItsBannerAndEscAsTheConsoleShowsThem) {
     WindowSession session;
     const auto title = session.ExpectShown();

@@ -18,12 +18,6 @@
 namespace noughts::window_test {
 namespace {
 
-test::Board ReadBoard(const ScreenModel& screen) {
-    return *test::ReadBoard([&screen](int row, int column) {
-        return std::optional<std::uint8_t>{screen.At(row, column).code};
-    });
-}
-
 // Where the label of a free square stands on the screen shown.
 std::optional<std::pair<int, int>> LabelCell(const ScreenModel& screen, int square) {
     for (int row = 6; row <= 10; ++row) {
@@ -34,12 +28,6 @@ std::optional<std::pair<int, int>> LabelCell(const ScreenModel& screen, int squa
         }
     }
     return std::nullopt;
-}
-
-std::vector<TypedKey> Answer(std::string_view text) {
-    std::vector<TypedKey> keys = Characters(text);
-    keys.push_back(Enter());
-    return keys;
 }
 
 TEST(WindowPointer, AWholeGameByClicksOnTheSquaresAndAClickForTheNextGame) {

@@ -100,6 +100,18 @@ TypedKey Escape() {
     return TypedKey{"Escape", Key::Character(keycode::escape)};
 }
 
+std::vector<TypedKey> Answer(std::string_view text) {
+    std::vector<TypedKey> keys = Characters(text);
+    keys.push_back(Enter());
+    return keys;
+}
+
+test::Board ReadBoard(const ScreenModel& screen) {
+    return *test::ReadBoard([&screen](int row, int column) {
+        return std::optional<std::uint8_t>{screen.At(row, column).code};
+    });
+}
+
 WindowSession::WindowSession(const Options& options)
     : xvfb_(options.screenWidth, options.screenHeight),
       x_(xvfb_.Display()),

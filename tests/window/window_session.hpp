@@ -13,6 +13,7 @@
 #include "console/key.hpp"
 #include "console/screen_model.hpp"
 #include "console/textmode/psf_font.hpp"
+#include "tests/support/board_play.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/xvfb_server.hpp"
 #include "tests/window/game_replica.hpp"
@@ -44,6 +45,11 @@ test::ChildProcess StartGame(const std::vector<std::string>& argv,
 std::vector<TypedKey> Characters(std::string_view text);
 TypedKey Enter();
 TypedKey Escape();
+// An answer to a prompt: the characters of `text`, then Enter.
+std::vector<TypedKey> Answer(std::string_view text);
+
+// The board that `screen` shows, every cell of which can be read.
+test::Board ReadBoard(const ScreenModel& screen);
 
 // A run of `noughts --window` on an Xvfb of the test's own, with SDL's X11 video and its
 // dummy audio driver, typed at through XTest (xdotool) and read back from the X server pixel
