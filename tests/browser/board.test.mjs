@@ -13,6 +13,7 @@ import {
   devices,
   doubleTap,
   fingersMoved,
+  pageLayout,
   tap,
   tapKeys,
   touchDown,
@@ -57,14 +58,11 @@ function labelCell(screen, square) {
 // The middle of a cell of the screen as the page shows it now, in CSS pixels of the page;
 // `offset` moves it within the cell, in cells.
 async function cellPoint(page, {row, column}, offset = {x: 0, y: 0}) {
-  return page.evaluate((at) => {
-    const shown = [...document.querySelectorAll('canvas')].find((canvas) => !canvas.hidden);
-    const box = shown.getBoundingClientRect();
-    return {
-      x: box.left + (at.column - 0.5 + at.x) * box.width / 80,
-      y: box.top + (at.row - 0.5 + at.y) * box.height / 25,
-    };
-  }, {row, column, ...offset});
+  const box = (await pageLayout(page)).picture;
+  return {
+    x: box.left + (column - 0.5 + offset.x) * box.width / 80,
+    y: box.top + (row - 0.5 + offset.y) * box.height / 25,
+  };
 }
 
 // Waits for a frame that differs from every blink phase of `reference`; gives the cells that
@@ -211,7 +209,8 @@ describe('the board by touch', () => {
     const onThree = await cellPoint(page, labelCell(afterFive, 3));
     await doubleTap(touch, onThree.x, onThree.y);
     await page.waitForFunction((width) => {
-      const shown = [...document.querySelectorAll('canvas')].find((canvas) => !canvas.hidden);
+      const enlarged = document.getElementById('enlarged');
+      const shown = enlarged.hidden ? document.getElementById('screen') : enlarged;
       return Math.abs(shown.getBoundingClientRect().width - width) < 0.5;
     }, {}, whole);
     await tapKeys(page, touch, ['Enter']);
@@ -223,9 +222,7 @@ describe('the board by touch', () => {
 });
 
 async function pictureWidth(page) {
-  return page.evaluate(() => [...document.querySelectorAll('canvas')]
-                                 .find((canvas) => !canvas.hidden)
-                                 .getBoundingClientRect().width);
+  return (await pageLayout(page)).picture.width;
 }
 
 // Two fingers about `centre`, `from` CSS pixels apart to `to` apart, across.
