@@ -397,8 +397,9 @@ var noughtsPage = (() => {
             `${canvas.height - top - placed.height / scaleY}px ${left}px)`;
   }
 
+  const clamp = (value, low, high) => Math.min(Math.max(value, low), high);
+
   function viewPicture(zoom, panX, panY) {
-    const clamp = (value, low, high) => Math.min(Math.max(value, low), high);
     pictureView.zoom = clamp(zoom, 1, largestZoom);
     pictureView.panX = clamp(panX, placed.width * (1 - pictureView.zoom), 0);
     pictureView.panY = clamp(panY, placed.height * (1 - pictureView.zoom), 0);
@@ -494,7 +495,7 @@ var noughtsPage = (() => {
     }
     const now = fingersSpan();
     const zoom = pinch.distance > 0 ? pinch.zoom * now.distance / pinch.distance : pinch.zoom;
-    const held = Math.min(Math.max(zoom, 1), largestZoom);
+    const held = clamp(zoom, 1, largestZoom);
     const x = (pinch.x - placed.left - pinch.panX) / pinch.zoom;
     const y = (pinch.y - placed.top - pinch.panY) / pinch.zoom;
     viewPicture(held, now.x - placed.left - x * held, now.y - placed.top - y * held);
